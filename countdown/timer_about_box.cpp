@@ -1,12 +1,13 @@
 #include "timer_about_box.h"
 
 #include "countdown_state.h"
+#include "sopora_version.h"
 
 namespace {
 const AboutBoxConfig kTimerAboutBox = {
     178,
     183,
-    3.00,
+    SOPORA_COUNTDOWN_VERSION_NUMBER,
     L"そぽら ver%0.2f",
     L"sopora",
     L"/version/sopora_latest.txt",

@@ -1,12 +1,13 @@
 #include "about_dialog.h"
 #include "main_window_state.h"
 #include "scheduler_about_box.h"
+#include "sopora_version.h"
 
 namespace {
 const AboutBoxConfig kSchedulerAboutBox = {
     152,
     218,
-    1.00,
+    SOPORA_SCHEDULER_VERSION_NUMBER,
     L"そぽらスケジューラー ver%0.2f",
     L"SoporaScheduler",
     L"/version/sopora_skd_latest.txt",

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Checks a release archive as a Windows user gets it: one folder holding
+# SoporaScheduler.exe, Sopora.exe and the sample skin beside them, and nothing
+# else; each program a 32-bit GUI program without debug sections, with a
+# version resource of its own version, a debug link to its symbols, and
+# imports of DLLs that every Windows ships. With SYMBOLS_FOLDER the debug link
+# must name a file there of the same checksum (the build's release folder).
+# OBJDUMP and WINDRES are the i686 mingw-w64 tools unless set.
+# Usage: check_package.sh ARCHIVE SCHEDULER_VERSION COUNTDOWN_VERSION [SYMBOLS_FOLDER]
+set -uo pipefail
+archive=${1:?usage: check_package.sh ARCHIVE SCHEDULER_VERSION COUNTDOWN_VERSION [SYMBOLS_FOLDER]}
+scheduler_version=${2:?scheduler version, like 1.00}
+countdown_version=${3:?countdown program version, like 3.00}
+symbols=${4:-}
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+windres=${WINDRES:-i686-w64-mingw32-windres}
+here=$(cd "$(dirname "$0")" && pwd)
+
+problems=0
+problem() {
+  echo "NOT OK: $*" >&2
+  problems=$((problems + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ ! -f "$archive" ]; then
+  echo "NOT OK: no archive $archive" >&2
+  exit 1
+fi
+archive_path=$(realpath "$archive")
+if ! (cd "$work" && cmake -E tar xf "$archive_path") >"$work/.unpack.log" 2>&1; then
+  echo "NOT OK: $archive does not unpack:" >&2
+  cat "$work/.unpack.log" >&2
+  exit 1
+fi
+rm -f "$work/.unpack.log"
+
+# One folder, as the user unpacks it, and in it only what the programs use.
+shopt -s nullglob dotglob
+top=("$work"/*)
+if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
+  echo "NOT OK: $archive holds $(printf '%s ' "${top[@]##*/}")in place of one folder" >&2
+  exit 1
+fi
+folder=${top[0]}
+expected=(Sopora.exe SoporaScheduler.exe skin)
+for entry in "$folder"/*; do
+  case " ${expected[*]} " in
+    *" ${entry##*/} "*) ;;
+    *) problem "${entry##*/} is in the archive; it holds only ${expected[*]}" ;;
+  esac
+done
+
+# The symbols file a program's debug link names, and its checksum: "NAME CRC".
+debug_link() {
+  "$objdump" -s -j .gnu_debuglink "$1" 2>/dev/null | python3 -c '
+import sys
+data = b""
+for line in sys.stdin:
+    if line.startswith(" ") and line.strip():
+        # " ADDRESS 8HEX 8HEX 8HEX 8HEX  ascii": 35 columns of hex after the address.
+        rest = line.strip().split(" ", 1)[1]
+        data += bytes.fromhex(rest[:35].replace(" ", ""))
+if data:
+    name = data.split(b"\0", 1)[0].decode("latin-1")
+    print(name, "%08x" % int.from_bytes(data[-4:], "little"))
+'
+}
+
+check_program() {
+  local name=$1 version=$2 exe="$folder/$1"
+  if [ ! -f "$exe" ]; then
+    problem "$name is missing"
+    return
+  fi
+  local format
+  format=$("$objdump" -f "$exe" 2>/dev/null | sed -n 's/.*file format //p')
+  if [ "$format" != pei-i386 ]; then
+    problem "$name is not a 32-bit x86 Windows program (file format '${format:-unknown}')"
+    return
+  fi
+  local subsystem
+  subsystem=$("$objdump" -p "$exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+  [[ $subsystem == "00000002"* ]] || problem "$name is not a Windows GUI program (subsystem ${subsystem:-unknown})"
+
+  local sections
+  sections=$("$objdump" -h "$exe" | awk '$2 ~ /^\.debug/ { printf "%s ", $2 }')
+  [ -z "$sections" ] || problem "$name carries debug sections: $sections"
+
+  local link link_name link_crc
+  link=$(debug_link "$exe")
+  link_name=${link% *}
+  link_crc=${link#* }
+  if [ "$link_name" != "$name.debug" ]; then
+    problem "$name has no debug link to $name.debug (${link_name:-none})"
+  elif [ -n "$symbols" ]; then
+    if [ ! -f "$symbols/$link_name" ]; then
+      problem "$name links to $symbols/$link_name, which does not exist"
+    else
+      local crc
+      crc=$(python3 -c 'import sys, zlib; print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$symbols/$link_name")
+      [ "$crc" = "$link_crc" ] ||
+        problem "$name links to symbols of checksum $link_crc; $symbols/$link_name has $crc"
+    fi
+  fi
+
+  # The version resource as windres reads it back from the program.
+  local rc fields
+  rc=$("$windres" -J coff -O rc -i "$exe" 2>/dev/null | sed -n '/ VERSIONINFO$/,/^END$/p')
+  fields="${version%%.*}, $((10#${version#*.})), 0, 0"
+  if [ -z "$rc" ]; then
+    problem "$name has no version resource"
+  else
+    local want
+    for want in "FILEVERSION $fields" "PRODUCTVERSION $fields" "VALUE \"FileVersion\", \"$version\"" \
+                "VALUE \"ProductVersion\", \"$version\"" "VALUE \"OriginalFilename\", \"$name\""; do
+      grep -qxF -- "$want" <<<"$(sed 's/^[[:space:]]*//' <<<"$rc")" ||
+        problem "$name's version resource lacks $want"
+    done
+    grep -q '"FileDescription", L"' <<<"$rc" || problem "$name's version resource has no description"
+  fi
+
+  "$here/check_imports.sh" "$objdump" "$exe" || problem "$name imports a DLL that Windows does not ship"
+}
+
+check_program SoporaScheduler.exe "$scheduler_version"
+check_program Sopora.exe "$countdown_version"
+
+# Each skin as the programs look for it: skin\<name>\data.ini beside them,
+# its [skin] Image in the same folder.
+skins=("$folder"/skin/*/)
+[ ${#skins[@]} -gt 0 ] || problem "no skin folder beside the programs (skin/<name>/data.ini)"
+for skin in "${skins[@]}"; do
+  skin=${skin%/}
+  if [ ! -f "$skin/data.ini" ]; then
+    problem "skin/${skin##*/} has no data.ini"
+    continue
+  fi
+  image=$(tr -d '\r' <"$skin/data.ini" | sed -n '/^\[skin\]/,/^\[/s/^Image=//p' | head -n1)
+  if [ -z "$image" ]; then
+    problem "skin/${skin##*/}/data.ini names no [skin] Image"
+  elif [ ! -f "$skin/$image" ]; then
+    problem "skin/${skin##*/}/$image, the image its data.ini names, is missing"
+  fi
+done
+
+if [ $problems -ne 0 ]; then
+  echo "$archive: $problems problem(s)" >&2
+  exit 1
+fi
+echo "ok: $archive holds ${expected[*]}: SoporaScheduler $scheduler_version and Sopora $countdown_version, 32-bit GUI, stripped, linked to their symbols, with version resources"
