@@ -4,8 +4,9 @@
 # else; each program a 32-bit GUI program without debug sections, with a
 # version resource of its own version, a debug link to its symbols, and
 # imports of DLLs that every Windows ships. With SYMBOLS_FOLDER the debug link
-# must name a file there of the same checksum (the build's release folder).
-# OBJDUMP and WINDRES are the i686 mingw-w64 tools unless set.
+# must name a file there of the same checksum (the build's release folder),
+# through which addr2line finds the program's source lines.
+# OBJDUMP, WINDRES, NM and ADDR2LINE are the i686 mingw-w64 tools unless set.
 # Usage: check_package.sh ARCHIVE SCHEDULER_VERSION COUNTDOWN_VERSION [SYMBOLS_FOLDER]
 set -uo pipefail
 archive=${1:?usage: check_package.sh ARCHIVE SCHEDULER_VERSION COUNTDOWN_VERSION [SYMBOLS_FOLDER]}
@@ -14,6 +15,8 @@ countdown_version=${3:?countdown program version, like 3.00}
 symbols=${4:-}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 windres=${WINDRES:-i686-w64-mingw32-windres}
+nm=${NM:-i686-w64-mingw32-nm}
+addr2line=${ADDR2LINE:-i686-w64-mingw32-addr2line}
 here=$(cd "$(dirname "$0")" && pwd)
 
 problems=0
@@ -74,14 +77,22 @@ check_program() {
     problem "$name is missing"
     return
   fi
-  local format
-  format=$("$objdump" -f "$exe" 2>/dev/null | sed -n 's/.*file format //p')
-  if [ "$format" != pei-i386 ]; then
-    problem "$name is not a 32-bit x86 Windows program (file format '${format:-unknown}')"
+  # The PE header's machine, read by hand: the i686 objdump knows no other.
+  local pe signature machine headers
+  pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  signature=$(od -An -c -j"${pe:-0}" -N4 "$exe" | tr -d ' ')
+  if [ "$(head -c2 "$exe")" != MZ ] || [ "$signature" != 'PE\0\0' ]; then
+    problem "$name is not a Windows program"
+    return
+  fi
+  machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')
+  headers=$("$objdump" -p "$exe" 2>/dev/null)
+  if [ "$machine" != 014c ] || ! grep -q '(PE32)$' <<<"$headers"; then
+    problem "$name is not a 32-bit x86 Windows program (PE machine 0x$machine)"
     return
   fi
   local subsystem
-  subsystem=$("$objdump" -p "$exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+  subsystem=$(sed -n 's/^Subsystem[[:space:]]*//p' <<<"$headers")
   [[ $subsystem == "00000002"* ]] || problem "$name is not a Windows GUI program (subsystem ${subsystem:-unknown})"
 
   local sections
@@ -100,8 +111,19 @@ check_program() {
     else
       local crc
       crc=$(python3 -c 'import sys, zlib; print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$symbols/$link_name")
-      [ "$crc" = "$link_crc" ] ||
+      if [ "$crc" != "$link_crc" ]; then
         problem "$name links to symbols of checksum $link_crc; $symbols/$link_name has $crc"
+      else
+        # As a crash report is read: the program beside its symbols, and
+        # addr2line, following the link, names wWinMain's source line.
+        local beside entry line
+        beside=$(mktemp -d "$work/.symbols.XXXXXX")
+        cp "$exe" "$beside/" && ln -s "$(realpath "$symbols/$link_name")" "$beside/$link_name"
+        entry=$("$nm" "$symbols/$link_name" | awk '$3 == "_wWinMain@16" { print $1 }')
+        line=$("$addr2line" -e "$beside/$name" "0x${entry:-0}")
+        [[ $line == *.cpp:[0-9]* ]] ||
+          problem "$name, beside its symbols, gives addr2line no source line of wWinMain (${line:-nothing})"
+      fi
     fi
   fi
 

@@ -50,11 +50,13 @@ ensure_setup() {
   fi
 }
 
+# configure_and_build ARCH [CMAKE_OPTION...]
 configure_and_build() {
   local arch=$1 dir
+  shift
   dir=$(build_dir_for "$arch")
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-    -DSOPORA_DEPS_DIR="$(deps_dir_for "$arch")"
+    -DSOPORA_DEPS_DIR="$(deps_dir_for "$arch")" "$@"
   cmake --build "$dir" -j"$(nproc)"
 }
 
