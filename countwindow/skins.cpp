@@ -1,6 +1,7 @@
 #include "skins.h"
 
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "count_window_config.h"
@@ -18,6 +19,12 @@ bool IsFile(const std::wstring& path) {
 
 // Enough of a file for the header of a PNG, a BMP, and of most JPEGs and GIFs.
 constexpr size_t kHeaderBytes = 64 * 1024;
+// What an image file may hold besides its pixels (text, colour profiles,
+// thumbnails). A GIF's frames or a JPEG's frame header are looked for this far.
+constexpr size_t kMetadataBytes = 1u << 20;
+
+HGLOBAL GlobalImageBlock(SIZE_T bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
+SkinImageBlockSource skinImageBlockSource = GlobalImageBlock;
 
 bool FitsSkinImage(uint32_t width, uint32_t height) {
   const SIZE largest = LargestSkinImage();
@@ -51,36 +58,93 @@ GpBitmap* CopyToOwnBitmap(GpBitmap* source) {
   return copy;
 }
 
-// Decodes image bytes whose header says they fit on the screen. The decoder
-// sizes its buffers from the header alone, so a header claiming a huge image
-// costs gigabytes before any check after decoding could refuse it.
-GpBitmap* DecodeImageBytes(const void* bytes, size_t size, ImageLoad* load) {
+// Decodes the image in `block` (movable, unlocked) when its header says it
+// fits on the screen. The decoder sizes its buffers from the header alone, so
+// a header claiming a huge image costs gigabytes before any check after
+// decoding could refuse it.
+GpBitmap* DecodeImageBlock(HGLOBAL block, size_t size, ImageLoad* load) {
   load->problem = ImageLoad::Unreadable;
-  if (!ReadImageHeader(static_cast<const unsigned char*>(bytes), size, &load->header)) return nullptr;
+  const void* bytes = GlobalLock(block);
+  if (!bytes) return nullptr;
+  const bool headerRead = ReadImageHeader(static_cast<const unsigned char*>(bytes), size, &load->header);
+  GlobalUnlock(block);
+  if (!headerRead) return nullptr;
   if (!FitsSkinImage(load->header.width, load->header.height)) {
     load->problem = ImageLoad::LargerThanScreen;
     return nullptr;
   }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!block) return nullptr;
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(block, FALSE, &stream))) return nullptr;
   GpBitmap* result = nullptr;
-  if (void* target = GlobalLock(block)) {
-    memcpy(target, bytes, size);
-    GlobalUnlock(block);
-    IStream* stream = nullptr;
-    if (SUCCEEDED(CreateStreamOnHGlobal(block, FALSE, &stream))) {
-      GpBitmap* decoded = nullptr;
-      if (GdipCreateBitmapFromStream(stream, &decoded) == Gdiplus::Ok && decoded) {
-        // The decoded bitmap may still read from the stream: keep a copy only.
-        result = CopyToOwnBitmap(decoded);
-      }
-      if (decoded) GdipDisposeImage(decoded);
-      stream->Release();
-    }
+  GpBitmap* decoded = nullptr;
+  if (GdipCreateBitmapFromStream(stream, &decoded) == Gdiplus::Ok && decoded) {
+    // The decoded bitmap may still read from the stream: keep a copy only.
+    result = CopyToOwnBitmap(decoded);
   }
-  GlobalFree(block);
+  if (decoded) GdipDisposeImage(decoded);
+  stream->Release();
   if (result) load->problem = ImageLoad::None;
   return result;
+}
+
+// Reads `count` bytes from the file's position; false when it ends sooner.
+bool ReadExactly(HANDLE file, char* target, size_t count) {
+  while (count > 0) {
+    const DWORD part = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadFile(file, target, part, &got, nullptr) || got != part) return false;
+    target += part;
+    count -= part;
+  }
+  return true;
+}
+
+// The whole file in a block of its own, read only when its header declares an
+// image that fits the screen and the file is no larger than that image could
+// need; null with the reason otherwise.
+HGLOBAL ReadImageFile(HANDLE file, ULONGLONG fileSize, ImageLoad* load) {
+  std::string head(static_cast<size_t>(fileSize < kHeaderBytes ? fileSize : kHeaderBytes), '\0');
+  if (!ReadExactly(file, &head[0], head.size())) return nullptr;
+  auto readHeader = [&] {
+    return ReadImageHeader(reinterpret_cast<const unsigned char*>(head.data()), head.size(), &load->header);
+  };
+  bool headerRead = readHeader();
+  if (!headerRead && fileSize > head.size()) {
+    // Metadata ahead of a GIF's first frame or a JPEG's frame header.
+    const size_t start = head.size();
+    head.resize(static_cast<size_t>(fileSize < kMetadataBytes ? fileSize : kMetadataBytes));
+    if (!ReadExactly(file, &head[start], head.size() - start)) return nullptr;
+    headerRead = readHeader();
+  }
+  if (!headerRead) return nullptr;
+  if (!FitsSkinImage(load->header.width, load->header.height)) {
+    load->problem = ImageLoad::LargerThanScreen;
+    return nullptr;
+  }
+  // 8 bytes a pixel is 16-bit RGBA stored raw, more than any format needs.
+  const ULONGLONG needed = static_cast<ULONGLONG>(load->header.width) * load->header.height * 8 + kMetadataBytes;
+  if (fileSize > needed) {
+    load->problem = ImageLoad::FileTooLarge;
+    return nullptr;
+  }
+  const SIZE_T size = static_cast<SIZE_T>(fileSize);
+  load->problem = ImageLoad::OutOfMemory;
+  if (size != fileSize) return nullptr;
+  HGLOBAL block = skinImageBlockSource(size);
+  if (!block) return nullptr;
+  load->problem = ImageLoad::Unreadable;
+  char* target = static_cast<char*>(GlobalLock(block));
+  bool read = target != nullptr;
+  if (read) {
+    memcpy(target, head.data(), head.size());
+    read = ReadExactly(file, target + head.size(), size - head.size());
+    GlobalUnlock(block);
+  }
+  if (!read) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  return block;
 }
 
 void ReportSkinProblem(HWND owner, const std::wstring& subject, const wchar_t* what) {
@@ -141,14 +205,27 @@ SIZE LargestSkinImage() {
   return largest;
 }
 
+void SetSkinImageBlockSource(SkinImageBlockSource source) {
+  skinImageBlockSource = source ? source : GlobalImageBlock;
+}
+
 GdiplusBitmap LoadPngResource(HMODULE module, HRSRC resource) {
   DWORD size = SizeofResource(module, resource);
   if (size == 0) return nullptr;
   HGLOBAL loaded = LoadResource(module, resource);
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (!bytes) return nullptr;
-  ImageLoad load;
-  return DecodeImageBytes(bytes, size, &load);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) return nullptr;
+  GdiplusBitmap result = nullptr;
+  if (void* target = GlobalLock(block)) {
+    memcpy(target, bytes, size);
+    GlobalUnlock(block);
+    ImageLoad load;
+    result = DecodeImageBlock(block, size, &load);
+  }
+  GlobalFree(block);
+  return result;
 }
 
 GdiplusBitmap LoadImageFileCopy(const wchar_t* path, ImageLoad* load) {
@@ -158,38 +235,18 @@ GdiplusBitmap LoadImageFileCopy(const wchar_t* path, ImageLoad* load) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER length = {};
-  if (!GetFileSizeEx(file, &length) || length.QuadPart <= 0) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  const ULONGLONG fileSize = static_cast<ULONGLONG>(length.QuadPart);
-  // No image that fits the screen needs more than 8 bytes a pixel (16-bit RGBA
-  // stored raw) and some room for metadata; a larger file is not read whole.
-  const SIZE largest = LargestSkinImage();
-  const ULONGLONG limit = static_cast<ULONGLONG>(largest.cx) * largest.cy * 8 + (1u << 20);
-  // The header alone refuses an oversized image before the rest is read.
-  std::string bytes(static_cast<size_t>(fileSize < kHeaderBytes ? fileSize : kHeaderBytes), '\0');
-  DWORD got = 0;
-  bool read = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-              got == bytes.size();
-  ImageHeader early = {};
-  if (read && ReadImageHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &early) &&
-      !FitsSkinImage(early.width, early.height)) {
-    load->header = early;
-    load->problem = ImageLoad::LargerThanScreen;
-    read = false;
-  } else if (read && fileSize > limit) {
-    load->problem = ImageLoad::FileTooLarge;
-    read = false;
-  } else if (read && fileSize > bytes.size()) {
-    const size_t start = bytes.size();
-    bytes.resize(static_cast<size_t>(fileSize));
-    read = ReadFile(file, &bytes[start], static_cast<DWORD>(fileSize - start), &got, nullptr) &&
-           got == fileSize - start;
+  HGLOBAL block = nullptr;
+  try {
+    if (GetFileSizeEx(file, &length) && length.QuadPart > 0)
+      block = ReadImageFile(file, static_cast<ULONGLONG>(length.QuadPart), load);
+  } catch (const std::bad_alloc&) {
+    load->problem = ImageLoad::OutOfMemory;
   }
   CloseHandle(file);
-  if (!read) return nullptr;
-  return DecodeImageBytes(bytes.data(), bytes.size(), load);
+  if (!block) return nullptr;
+  GdiplusBitmap result = DecodeImageBlock(block, static_cast<size_t>(length.QuadPart), load);
+  GlobalFree(block);
+  return result;
 }
 
 namespace {
@@ -285,6 +342,7 @@ bool LoadSkin(const wchar_t* name, HWND owner) {
     ReportSkinProblem(owner, subject,
                       load.problem == ImageLoad::LargerThanScreen ? L"は画面より大きいため読み込めません。"
                       : load.problem == ImageLoad::FileTooLarge   ? L"はファイルが大きすぎるため読み込めません。"
+                      : load.problem == ImageLoad::OutOfMemory    ? L"はメモリが不足しているため読み込めません。"
                                                                   : L"を画像として読み込めません。");
     return false;
   }

@@ -19,14 +19,21 @@ SIZE LargestSkinImage();
 
 // Why an image file gave no bitmap, and the size its header declares.
 struct ImageLoad {
-  enum Problem { None, Unreadable, LargerThanScreen, FileTooLarge } problem = None;
+  enum Problem { None, Unreadable, LargerThanScreen, FileTooLarge, OutOfMemory } problem = None;
   ImageHeader header = {};
 };
 // A PNG, BMP, GIF or JPEG file decoded into a bitmap that owns its pixels and
 // keeps no lock on the file; null, with the reason, when its header cannot be
-// read, declares more than LargestSkinImage (then nothing is decoded), or the
-// decoder fails.
+// read, declares more than LargestSkinImage, the file is larger than its
+// declared image could need (8 bytes a pixel and 1 MiB of metadata), memory
+// for its bytes is short, or the decoder fails. Of a file refused for its
+// size only the head is read.
 GdiplusBitmap LoadImageFileCopy(const wchar_t* path, ImageLoad* load);
+// Where LoadImageFileCopy keeps a file's bytes for the decoder: a movable
+// global block, or null when memory is short.
+using SkinImageBlockSource = HGLOBAL (*)(SIZE_T bytes);
+// Replaces it; null restores GlobalAlloc. Tests only.
+void SetSkinImageBlockSource(SkinImageBlockSource source);
 void DeleteGdiplusBitmap(GdiplusBitmap* bitmap);
 SIZE GdiplusBitmapSize(GdiplusBitmap bitmap);  // 0 x 0 for none
 

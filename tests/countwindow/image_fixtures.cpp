@@ -145,3 +145,23 @@ std::string OnePixelGif(uint16_t left, uint16_t top) {
   gif += '\x3B';
   return gif;
 }
+
+std::string WithPngChunk(const std::string& png, const char* type, const std::string& data) {
+  const size_t afterHeader = 8 + 12 + 13;
+  std::string chunk;
+  Chunk(&chunk, type, data);
+  return png.substr(0, afterHeader) + chunk + png.substr(afterHeader);
+}
+
+std::string WithGifComment(const std::string& gif, size_t bytes) {
+  const size_t afterColourTable = 13 + 6;
+  std::string comment("\x21\xFE", 2);
+  for (size_t left = bytes; left > 0;) {
+    const size_t part = left < 255 ? left : 255;
+    comment += static_cast<char>(part);
+    comment += std::string(part, 'c');
+    left -= part;
+  }
+  comment += '\0';
+  return gif.substr(0, afterColourTable) + comment + gif.substr(afterColourTable);
+}

@@ -15,3 +15,8 @@ std::string BlackBmp(int32_t width, int32_t height);
 std::string BmpHeader(int32_t width, int32_t height);
 // A one-frame GIF with a 1 x 1 screen whose frame lies at (left, top), 1 x 1.
 std::string OnePixelGif(uint16_t left, uint16_t top);
+// `png` with a chunk of `type` holding `data` placed after its header chunk.
+std::string WithPngChunk(const std::string& png, const char* type, const std::string& data);
+// `gif` with a comment of `bytes` bytes ahead of its frame (after the colour
+// table of a one-pixel GIF).
+std::string WithGifComment(const std::string& gif, size_t bytes);

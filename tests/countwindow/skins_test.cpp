@@ -5,6 +5,7 @@
 #include <psapi.h>
 
 #include <chrono>
+#include <new>
 #include <string>
 
 #include "count_window_config.h"
@@ -44,6 +45,7 @@ class SkinTest : public TempFolderTest {
     CreateDirectoryW(temp_.Path(L"skin").c_str(), nullptr);
   }
   void TearDown() override {
+    SetSkinImageBlockSource(nullptr);
     ResetAppearance();
     TempFolderTest::TearDown();
   }
@@ -343,6 +345,104 @@ TEST_F(SkinTest, TheVirtualScreenBoundsEveryFormat) {
   }
   // The refusals kept the last image that loaded.
   EXPECT_EQ(GdiplusBitmapSize(appearance.skinImage).cx, 1);
+}
+
+// A file may hold 8 bytes a pixel of the image its header declares and 1 MiB
+// of metadata besides; more is refused without being read whole.
+TEST_F(SkinTest, AFileLargerThanItsImageCouldNeedIsRefusedUnread) {
+  const size_t budget = 16 * 16 * 8 + (1 << 20);
+  const std::string square = BlackPng(16, 16, 8);
+  auto padTo = [&](size_t total) {  // a chunk takes 12 bytes besides its data
+    return WithPngChunk(square, "paDd", std::string(total - square.size() - 12, '\0'));
+  };
+  const std::wstring tooLarge = L"はファイルが大きすぎるため読み込めません。";
+  const struct {
+    const wchar_t* file;
+    std::string bytes;
+    std::wstring message;  // empty: loads
+    SIZE size;
+  } cases[] = {
+      {L"text.png", WithPngChunk(BlackPng(130, 60, 8), "tEXt", std::string("Comment\0a skin of mine", 22)),
+       L"", {130, 60}},
+      {L"exact.png", padTo(budget), L"", {16, 16}},
+      {L"over.png", padTo(budget + 1), tooLarge, {}},
+      {L"padded.png", WithPngChunk(BlackPng(130, 60, 8), "paDd", std::string(8 << 20, '\0')), tooLarge, {}},
+      // A header behind metadata is still found, within the metadata's room.
+      {L"comment.gif", WithGifComment(OnePixelGif(0, 0), 100 * 1024), L"", {1, 1}},
+      {L"buried.gif", WithGifComment(OnePixelGif(0, 0), (1 << 20) + 1), L"を画像として読み込めません。", {}},
+  };
+  static size_t largestBlock;
+  SetSkinImageBlockSource([](SIZE_T bytes) {
+    if (bytes > largestBlock) largestBlock = bytes;
+    return GlobalAlloc(GMEM_MOVEABLE, bytes);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MakeSkin(L"Sized", L"[skin]\r\nImage=" + std::wstring(c.file) + L"\r\n", c.file, c.bytes);
+    testing_support::ClearCaughtMessageBoxes();
+    largestBlock = 0;
+    const bool loaded = LoadSkin(L"Sized", nullptr);
+    auto boxes = CaughtMessageBoxes();
+    if (c.message.empty()) {
+      EXPECT_TRUE(loaded);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(GdiplusBitmapSize(appearance.skinImage).cx, c.size.cx);
+      EXPECT_EQ(GdiplusBitmapSize(appearance.skinImage).cy, c.size.cy);
+      EXPECT_EQ(largestBlock, c.bytes.size());  // the file in one block, for the decoder too
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(largestBlock, 0u) << "the file was read whole";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Pngファイル読み込みエラー");
+    EXPECT_EQ(boxes[0].text, c.file + c.message);
+  }
+}
+
+// At start-up either program falls back to its built-in form.
+TEST_F(SkinTest, PaddedAndUnaffordableSkinImagesFallBackInBothPrograms) {
+  const std::string ordinary = ResourceBytes(205);  // 121 x 44
+  const struct {
+    const char* what;
+    std::string bytes;
+    SkinImageBlockSource source;
+    std::wstring message;
+  } cases[] = {
+      {"padded", WithPngChunk(BlackPng(130, 60, 8), "paDd", std::string(8 << 20, '\0')), nullptr,
+       L"face.pngはファイルが大きすぎるため読み込めません。"},
+      {"no memory", ordinary, [](SIZE_T) -> HGLOBAL { return nullptr; },
+       L"face.pngはメモリが不足しているため読み込めません。"},
+      {"no memory, thrown", ordinary, [](SIZE_T) -> HGLOBAL { throw std::bad_alloc(); },
+       L"face.pngはメモリが不足しているため読み込めません。"},
+  };
+  for (const CountWindowConfig* config : {&kSchedulerCountWindowConfig, &kCountdownCountWindowConfig}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << config->appearanceFileName << ": " << c.what);
+      MakeSkin(L"Face", L"[skin]\r\nImage=face.png\r\n", L"face.png", c.bytes);
+      ResetAppearance();
+      countWindowConfig = *config;
+      appearance.form = Skinned;
+      appearance.typeIndex = 2;
+      wcscpy(appearance.skinName, L"Face");
+      SetSkinImageBlockSource(c.source);
+      testing_support::ClearCaughtMessageBoxes();
+      LoadCountWindowImages(nullptr);
+      SetSkinImageBlockSource(nullptr);
+      auto boxes = CaughtMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, L"Pngファイル読み込みエラー");
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(appearance.form, Normal);
+      EXPECT_EQ(appearance.typeIndex, 0);
+      EXPECT_EQ(appearance.skinImage, nullptr);
+      EXPECT_EQ(GdiplusBitmapSize(appearance.typeImage).cx, 121);
+      EXPECT_EQ(GdiplusBitmapSize(appearance.textBackgroundImage).cx, 84);
+    }
+  }
+  // With memory again the same skin loads.
+  MakeSkin(L"Face", L"[skin]\r\nImage=face.png\r\n", L"face.png", ordinary);
+  EXPECT_TRUE(LoadSkin(L"Face", nullptr));
+  EXPECT_EQ(GdiplusBitmapSize(appearance.skinImage).cx, 121);
 }
 
 TEST_F(SkinTest, PathsTooLongForTheSystemAreRefusedNotOverrun) {
