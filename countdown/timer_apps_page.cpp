@@ -70,7 +70,6 @@ void EnableGroup(HWND page, bool enable) {
 
 void OnInitDialog(HWND page) {
   RegisterSheetPage(timerSheetValidation, page, kTimerAppsPage);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
   for (const Placement& p : kPlacements) PlaceControl(page, p.id, p.x, p.y, p.width, p.height);
   HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
@@ -82,7 +81,7 @@ void OnInitDialog(HWND page) {
   const int widths[] = {ScaleX(132), ScaleX(43), ScaleX(100)};
   const wchar_t* const texts[] = {L"アプリ名", L"時差", L"コマンドライン"};
   const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_LEFT};
-  SetupListViewColumns(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, widths, list, 3, texts, formats, font);
+  SetupListViewColumns(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, widths, list, 3, texts, formats, TimerListFont(page));
 
   const TimerSettings& s = timerSettings;
   CheckDlgButton(page, kEnableCheck, s.appsAfterResume ? BST_CHECKED : BST_UNCHECKED);

@@ -76,7 +76,7 @@ void ShapeSheet(HWND sheet, HFONT font) {
 
 void OnInitDialog(HWND page) {
   RegisterSheetPage(timerSheetValidation, page, kTimerGeneralPage);
-  ShapeSheet(GetParent(page), reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)));
+  ShapeSheet(GetParent(page), uiFont ? uiFont : reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0)));
   for (const Placement& p : kPlacements) PlaceControl(page, p.id, p.x, p.y, p.width, p.height);
   SendDlgItemMessageW(page, kMinutesEdit, EM_LIMITTEXT, 2, 0);
   SendDlgItemMessageW(page, kFolderEdit, EM_LIMITTEXT, kCaptureFolderChars - 1, 0);

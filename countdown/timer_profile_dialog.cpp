@@ -11,6 +11,7 @@
 #include "shared/profile_names.h"
 #include "shared/program_paths.h"
 #include "shared/ui_setup.h"
+#include "timer_dialog_items.h"
 #include "timer_main_window.h"
 
 namespace {
@@ -80,7 +81,7 @@ void OnInit(HWND dialog) {
   const wchar_t* texts[] = {L"プロファイル名", L"終了フラグ", L"終了オプション"};
   const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_LEFT};
   SetupListViewColumns(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, widths, listView, 3, texts, formats,
-                       reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+                       TimerListFont(dialog));
   // Every name goes to the default list, also of a file that has no row.
   InitProfileDialog(dialog, listView, kConfig);
   LayoutProfileDialog(dialog, kConfig, mainWindow ? mainWindow : GetWindow(dialog, GW_OWNER));

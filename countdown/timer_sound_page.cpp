@@ -86,7 +86,6 @@ void OnInitDialog(HWND page) {
   Preview() = SoundPreview{};
   const TimerSettings& s = timerSettings;
   TimerLoadSoundList(s, &Sounds());
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
   HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                                   LVS_NOSORTHEADER,
@@ -97,7 +96,7 @@ void OnInitDialog(HWND page) {
   const int widths[] = {ScaleX(220), ScaleX(50)};
   const wchar_t* const texts[] = {L"再生するサウンド", L"音量"};
   const int formats[] = {LVCFMT_LEFT, LVCFMT_CENTER};
-  SetupListViewColumns(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, widths, list, 2, texts, formats, font);
+  SetupListViewColumns(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, widths, list, 2, texts, formats, TimerListFont(page));
 
   AppendSongName(page, L"なし");
   const int count = SoundListRows(Sounds());

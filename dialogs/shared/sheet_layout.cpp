@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <initializer_list>
-
 #include "dpi_scaling.h"
 
 namespace {
@@ -41,9 +39,12 @@ void ApplySheetLayout(HWND sheet, const SheetLayout& layout, HFONT font) {
   MoveTo(tab, layout.tab);
   MoveTo(ok, layout.ok);
   MoveTo(cancel, layout.cancel);
-  if (font) {
-    for (HWND control : {tab, ok, cancel}) {
-      if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
+  if (!font) return;
+  if (tab) SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // Every button of the frame, also the hidden apply and help buttons.
+  for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(child, cls, 16);
+    if (lstrcmpiW(cls, L"Button") == 0) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
 }

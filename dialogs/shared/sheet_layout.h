@@ -19,6 +19,6 @@ struct SheetLayout {
   RECT cancel;
 };
 SheetLayout ComputeSheetLayout(const SheetFrame96& frame, int dpi, const RECT& workArea);
-// Moves the sheet and its parts, and gives the tab control and the buttons
-// the font when one is given.
+// Moves the sheet and its parts, and gives the tab control and all the
+// sheet's buttons the font when one is given.
 void ApplySheetLayout(HWND sheet, const SheetLayout& layout, HFONT font);

@@ -181,14 +181,19 @@ TEST_F(TimerProfileDialogTest, ElevenProfilesAreAllListedAndOffered) {
   EXPECT_EQ(longMode, L"CPU使用率");
 }
 
-TEST_F(TimerProfileDialogTest, TheLabelsAreDrawnInTheProgramsUiFont) {
+// A row with a Japanese name, so the list's glyphs are checked too.
+TEST_F(TimerProfileDialogTest, TheLabelsAndTheListAreDrawnInTheProgramsFonts) {
   if (!uiFont) CreateUiFonts(nullptr, false);
   ASSERT_NE(uiFont, nullptr);
+  WriteProfile(L"夜の予定", 1, 2);
+  int rows = 0;
   RunDialog([&](HWND dialog) {
-    testing_support::ExpectLabelsInFont(dialog, uiFont, "dialog 136", 3);
+    testing_support::ExpectLabelsInFont(dialog, uiFont, "dialog 136", 3, meiryoUi16Font ? meiryoUi16Font : uiFont);
+    rows = static_cast<int>(SendDlgItemMessageW(dialog, kTimerProfileListId, LVM_GETITEMCOUNT, 0, 0));
     Press(dialog, IDCANCEL);
     return true;
   });
+  EXPECT_EQ(rows, 1);
 }
 
 // "ABC" names the file abc.dat: one row, one file, and the question first.

@@ -193,13 +193,36 @@ TEST_F(TimerSettingsSheetTest, TheSheetIsTitledSizedAndHoldsItsPagesInOrder) {
   EXPECT_EQ(frame.top, expected.top);
 }
 
-TEST_F(TimerSettingsSheetTest, EveryPageDrawsItsLabelsInTheProgramsUiFont) {
+// The lists show rows with Japanese names, so their glyphs are checked too.
+TEST_F(TimerSettingsSheetTest, EveryPageDrawsItsLabelsAndListsInTheProgramsFonts) {
   if (!uiFont) CreateUiFonts(nullptr, false);
   ASSERT_NE(uiFont, nullptr);
+  const HFONT listFont = meiryoUi16Font ? meiryoUi16Font : uiFont;
+  wcscpy(timerSettings.appPaths[0], L"C:\\t\\メモ帳.exe");
+  wcscpy(timerSettings.appArguments[0], L"/開く");
+  timerSettings.appDelays[0] = 5;
+  wcscpy(timerSettings.soundPaths[0], L"C:\\s\\目覚まし.wav");
+  timerSettings.volumes[0] = 40;
+  timerSettings.soundCount = 1;
+  int appRows = 0, soundRows = 0;
   RunSheet([&](HWND sheet) {
     const char* names[] = {"general page", "applications page", "sounds page", "profile page"};
     for (int tab = kGeneralTab; tab <= kProfileTab; ++tab)
-      testing_support::ExpectLabelsInFont(ShowPage(sheet, tab), uiFont, names[tab], 2);
+      testing_support::ExpectLabelsInFont(ShowPage(sheet, tab), uiFont, names[tab], 2, listFont);
+    appRows = RowCount(ListOf(ShowPage(sheet, kAppsTab), kAppList));
+    soundRows = RowCount(ListOf(ShowPage(sheet, kSoundTab), kSoundList));
+  });
+  EXPECT_EQ(appRows, 1);
+  EXPECT_EQ(soundRows, 1);
+}
+
+// The frame: its tab control and its buttons, not the template's font.
+TEST_F(TimerSettingsSheetTest, TheSheetFrameIsDrawnInTheProgramsUiFont) {
+  if (!uiFont) CreateUiFonts(nullptr, false);
+  ASSERT_NE(uiFont, nullptr);
+  RunSheet([&](HWND sheet) {
+    ShowPage(sheet, kSoundTab);
+    testing_support::ExpectLabelsInFont(sheet, uiFont, "sheet frame", 3);
   });
 }
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "in_memory_dialog.h"
+#include "main_window_state.h"
 #include "message_box_catcher.h"
 #include "password_lock.h"
 #include "profile_file.h"
 #include "schedule_model.h"
+#include "screen.h"
 #include "settings_sheet.h"
 #include "sheet_driver.h"
 
@@ -116,6 +118,34 @@ TEST_F(GeneralPageTest, ChecksShowTheModelAndAreStoredOnlyOnOk) {
     for (const CheckCase& c : kChecks) EXPECT_EQ(General().*c.field, start ? 0 : 1) << c.id;
     EXPECT_EQ(General().bringToFrontSeconds, start ? 600 : 300);
   }
+}
+
+BOOL CALLBACK CollectListViews(HWND window, LPARAM lists) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(window, cls, 32);
+  if (lstrcmpiW(cls, WC_LISTVIEWW) == 0) reinterpret_cast<std::vector<HWND>*>(lists)->push_back(window);
+  return TRUE;
+}
+
+// The frame (tabs and buttons) in the dialog font and every list view of the
+// sheet but the mail page's in the list font, each with the glyphs it needs.
+TEST_F(GeneralPageTest, TheSheetFrameAndItsListsAreDrawnInTheProgramsFonts) {
+  const HFONT font = DialogUiFont();
+  const HFONT listFont = meiryoUi16Font ? meiryoUi16Font : font;
+  int lists = 0;
+  RunSettingsSheet([&](HWND sheet) {
+    const int tabs = TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet));
+    for (int tab = tabs - 1; tab >= 0; --tab) sheet_driver::ShowPage(sheet, tab);
+    testing_support::ExpectLabelsInFont(sheet, font, "sheet frame", 3);
+    std::vector<HWND> found;
+    EnumChildWindows(sheet, CollectListViews, reinterpret_cast<LPARAM>(&found));
+    for (HWND list : found) {
+      if (IsChild(Page(kMailPage), list)) continue;
+      ++lists;
+      testing_support::ExpectListViewInFont(list, listFont, "scheduler sheet");
+    }
+  });
+  EXPECT_GE(lists, 3);  // the item list, the applications and the sounds
 }
 
 TEST_F(GeneralPageTest, MinutesAreCheckedWhileBringToFrontIsTicked) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "beep_counter.h"
+#include "in_memory_dialog.h"
 #include "main_window_state.h"
 #include "message_box_catcher.h"
 #include "modal_driver.h"
@@ -15,6 +16,7 @@
 #include "profile_file.h"
 #include "schedule_edit.h"
 #include "schedule_model.h"
+#include "screen.h"
 #include "shared/app_launcher.h"
 #include "shared/program_paths.h"
 #include "shared/schedule_time.h"
@@ -293,6 +295,24 @@ TEST_F(ProfileDialogTest, RowsShowTheModeOfTheirFile) {
   const auto boxes = testing_support::CaughtMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kOverwriteQuestionText);
+}
+
+// A row with a Japanese name, so the list's glyphs are checked too.
+TEST_F(ProfileDialogTest, TheLabelsAndTheListAreDrawnInTheProgramsFonts) {
+  ASSERT_TRUE(testing_support::WriteBytes(temp_.Path(L"profile\\scheduler\\夜の予定.dat"),
+                                          std::string("\1\0\0\0", 4)));
+  int rows = 0;
+  testing_support::ModalDriver driver([&] {
+    HWND dialog = testing_support::FindThreadDialogWithControl(kProfileListId);
+    if (!dialog) return false;
+    testing_support::ExpectLabelsInFont(dialog, DialogUiFont(), "profile dialog", 3,
+                                        meiryoUi16Font ? meiryoUi16Font : DialogUiFont());
+    rows = Rows(dialog);
+    Press(dialog, IDCANCEL);
+    return true;
+  });
+  RunProfileDialog(nullptr);
+  EXPECT_EQ(rows, 1);
 }
 
 // A folder in the file's place: the save fails, is reported, and the name

@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -89,17 +91,84 @@ std::wstring MissingGlyphs(HFONT font, const std::wstring& text) {
   return missing;
 }
 
-void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest) {
+namespace {
+
+HFONT FontOf(HWND window) { return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)); }
+
+bool IsClass(HWND window, const wchar_t* name) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(window, cls, 32);
+  return lstrcmpiW(cls, name) == 0;
+}
+
+}  // namespace
+
+void ExpectListViewInFont(HWND list, HFONT font, const char* what) {
+  ASSERT_TRUE(IsWindow(list)) << what;
+  EXPECT_EQ(FontOf(list), font) << what << ": list view " << GetDlgCtrlID(list);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr) << what << ": list view " << GetDlgCtrlID(list) << " has no header";
+  EXPECT_EQ(FontOf(header), font) << what << ": header of list view " << GetDlgCtrlID(list);
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int column = 0; column < columns; ++column) {
+    wchar_t caption[128] = L"";
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 128;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(MissingGlyphs(FontOf(header), caption), L"") << what << ": column " << column;
+  }
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < (columns > 0 ? columns : 1); ++column) {
+      wchar_t text[MAX_PATH] = L"";
+      LVITEMW cell{};
+      cell.iSubItem = column;
+      cell.pszText = text;
+      cell.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+      EXPECT_EQ(MissingGlyphs(FontOf(list), text), L"") << what << ": row " << row << ", column " << column;
+    }
+  }
+}
+
+void ExpectTabsInFont(HWND tab, HFONT font, const char* what) {
+  ASSERT_TRUE(IsWindow(tab)) << what;
+  EXPECT_EQ(FontOf(tab), font) << what << ": tab control";
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_GT(count, 0) << what << ": the tab control has no tabs";
+  for (int i = 0; i < count; ++i) {
+    wchar_t caption[128] = L"";
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 128;
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    EXPECT_NE(caption[0], L'\0') << what << ": tab " << i;
+    EXPECT_EQ(MissingGlyphs(FontOf(tab), caption), L"") << what << ": tab " << i;
+  }
+}
+
+void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont) {
   int labels = 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t cls[32] = L"";
-    GetClassNameW(child, cls, 32);
+    if (IsClass(child, WC_LISTVIEWW)) {
+      ++labels;
+      ExpectListViewInFont(child, listFont ? listFont : font, what);
+      continue;
+    }
+    if (IsClass(child, WC_TABCONTROLW)) {
+      ++labels;
+      ExpectTabsInFont(child, font, what);
+      continue;
+    }
     wchar_t text[128] = L"";
     GetWindowTextW(child, text, 128);
-    if (lstrcmpiW(cls, L"Static") != 0 && lstrcmpiW(cls, L"Button") != 0) continue;
+    if (!IsClass(child, L"Static") && !IsClass(child, L"Button")) continue;
     if (!text[0]) continue;
     ++labels;
-    const HFONT drawn = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+    const HFONT drawn = FontOf(child);
     EXPECT_EQ(drawn, font) << what << ": " << GetDlgCtrlID(child);
     EXPECT_EQ(MissingGlyphs(drawn, text), L"") << what << ": " << GetDlgCtrlID(child);
   }

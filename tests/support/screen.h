@@ -38,8 +38,17 @@ bool WaitForWindowOverColor(HWND window, COLORREF background, DWORD deadlineMs =
 // as empty boxes); line breaks need none.
 std::wstring MissingGlyphs(HFONT font, const std::wstring& text);
 
-// Expects every labelled static and button among the dialog's controls to be
-// drawn in `font` with a glyph for each character, and at least `fewest` of them.
-void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest);
+// Expects the list view and its header drawn in `font`, with a glyph for each
+// character of the column captions and of every row's cells.
+void ExpectListViewInFont(HWND list, HFONT font, const char* what);
+// Expects the tab control drawn in `font`, with a glyph for each character of
+// its tab captions.
+void ExpectTabsInFont(HWND tab, HFONT font, const char* what);
+
+// Expects every labelled static and button, every tab control and every list
+// view among the window's own controls to be drawn in `font` (list views in
+// `listFont` when one is given) with a glyph for each character, and at least
+// `fewest` of them. A sheet's own controls are its frame: the pages are left out.
+void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont = nullptr);
 
 }  // namespace testing_support
