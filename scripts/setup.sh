@@ -43,6 +43,8 @@ packages=(
   fonts-ipafont-gothic fonts-wine locales
   python3 python3-aiosmtpd python3-pil openssl swaks libnet-ssleay-perl
   googletest
+  # An end-to-end test watches the program read its sound file.
+  inotify-tools
   # Wine's media player decodes even WAV files through GStreamer of its own width.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

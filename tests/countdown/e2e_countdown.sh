@@ -4,8 +4,9 @@
 # with "開始". The real ExitWindowsEx ends every process of this test's own Wine
 # prefix (never the machine); we watch from outside. time_sound: as time, with a
 # one-second WAV eight seconds before the end. resume_sound: a standby at once
-# (Wine returns from it at once), a WAV one second after the resume, and the
-# user's mouse ends the program, which leaves the session running.
+# (Wine returns from it at once), a WAV one second after the resume, which a
+# watch on the file must see read, and the user's mouse ends the program,
+# which leaves the session running.
 #   e2e_countdown.sh <Sopora.exe> <make_timer_profile.exe> <press_start.exe> <wineprefix.sh> time|cpu|time_sound|resume_sound
 set -euo pipefail
 program=$1 make_profile=$2 press_start=$3 prepare=$4 mode=$5
@@ -28,6 +29,9 @@ fi
 [ "$(stat -c %s "$work/app/profile/e2e.dat")" -eq "$size" ] || fail "profile size"
 
 cd "$work/app"
+# Watched only from now on: the profile maker wrote the WAV, and the program's
+# start checks only that it is there.
+[ "$mode" = resume_sound ] && e2e_watch_reads "$work/app/tone.wav"
 e2e_start_sentinel
 wine Sopora.exe &
 program_pid=$!
@@ -40,13 +44,15 @@ if [ "$mode" = resume_sound ]; then
   elapsed=$(( $(date +%s) - started ))
   [ "$elapsed" -ge "$least" ] || fail "ended after ${elapsed}s, before its sound after the resume"
   kill -0 "$sentinel" 2>/dev/null || fail "the session ended: a standby must not end it"
+  e2e_end_watch
+  [ "$data_reads" -gt 0 ] || fail "the player never read the WAV after the resume (opened $file_opens times)"
   # Wine cannot wake the machine, which the log records; nothing else may be there.
   log=$(iconv -f UTF-16 -t UTF-8 sopora_error.txt 2>/dev/null || true)
   if grep -q "サウンド再生エラー\|アプリ起動エラー" <<<"$log"; then
     echo "$log" >&2
     fail "the run logged a sound error"
   fi
-  echo "the program ended ${elapsed}s after the start, after its sound and the user's input"
+  echo "the program ended ${elapsed}s after the start, after its sound ($data_reads reads) and the user's input"
   exit 0
 fi
 wine "$press_start" || fail "the settings dialog did not appear"
