@@ -65,7 +65,8 @@ const ProfileDialogConfig kConfig = {
     true,  // "ロード" without a row beeps
     true,  // a file too short for a row is still offered as the default
     {305, 384}, nullptr,
-    TimerSaveProfileFile, TimerLoadProfileFile, SavedRowTexts, ReadDefault, ForgetDefault, WriteDefaultProfile, nullptr, StoreDefault,
+    TimerSaveProfileFile, TimerLoadProfileFile, SavedRowTexts, ReadDefault, ForgetDefault, WriteDefaultProfile,
+    nullptr, StoreDefault,
 };
 
 void OnInit(HWND dialog) {

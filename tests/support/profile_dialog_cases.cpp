@@ -171,7 +171,8 @@ TEST_P(ProfileDialogCases, NoToTheDefaultQuestionKeepsTheProfile) {
   const auto boxes = CaughtMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, L"abcを削除してもよろしいですか？");
-  EXPECT_EQ(boxes[1].text, L"abcは起動時に読み込む既定のプロファイルに設定されています。\n続行しますか？");
+  EXPECT_EQ(boxes[1].text,
+            L"abcは起動時に読み込む既定のプロファイルに設定されています。\n続行しますか？");
   EXPECT_TRUE(FileExists(temp_.Path(program.profileFolder) + L"abc.dat"));
   EXPECT_EQ(rows, std::vector<std::wstring>{L"abc"});
   EXPECT_EQ(combo, (std::vector<std::wstring>{L"なし", L"abc"}));
