@@ -36,8 +36,8 @@ namespace {
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
-void WriteDefaultProfile(const wchar_t* name) {
-  WritePrivateProfileStringW(L"Setting", L"DefProfile", name, kTimerIniPath);
+void WriteDefaultProfile(HWND dialog, const wchar_t* name) {
+  WriteIniSettingsReported(dialog, kTimerIniPath, L"Setting", {{L"DefProfile", name}});
 }
 
 std::vector<std::wstring> SavedRowTexts() {
@@ -51,8 +51,8 @@ void ReadDefault(wchar_t* name, size_t chars) {
                            kTimerIniPath);
 }
 
-void ForgetDefault() { WriteDefaultProfile(L""); }
-void StoreDefault(HWND, const wchar_t* name) { WriteDefaultProfile(name); }
+void ForgetDefault(HWND dialog) { WriteDefaultProfile(dialog, L""); }
+void StoreDefault(HWND dialog, const wchar_t* name) { WriteDefaultProfile(dialog, name); }
 
 const ProfileDialogConfig kConfig = {
     kTimerProfileListLabelId, kTimerProfileNameLabelId, kTimerDefaultProfileLabelId,
@@ -66,7 +66,8 @@ const ProfileDialogConfig kConfig = {
     true,  // "ロード" without a row beeps
     true,  // a file too short for a row is still offered as the default
     {305, 384}, nullptr,
-    TimerSaveProfileFile, TimerLoadProfileFile, SavedRowTexts, ReadDefault, ForgetDefault, nullptr, StoreDefault,
+    TimerSaveProfileFile, TimerLoadProfileFile, SavedRowTexts, ReadDefault, ForgetDefault, WriteDefaultProfile,
+    nullptr, StoreDefault,
 };
 
 void OnInit(HWND dialog) {

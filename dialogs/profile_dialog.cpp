@@ -47,8 +47,10 @@ namespace {
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
-void WriteSetting(const wchar_t* key, const wchar_t* value) {
-  WritePrivateProfileStringW(L"Setting", key, value, kSchedulerIniPath);
+// "DefProfile" and "StartUp" go together; a failure is shown over the dialog.
+void WriteDefaultSettings(HWND dialog, const wchar_t* name) {
+  WriteIniSettingsReported(dialog, kSchedulerIniPath, L"Setting",
+                           {{L"DefProfile", name}, {L"StartUp", startWithWindows ? L"1" : L"0"}});
 }
 
 std::vector<std::wstring> SavedRowTexts() { return {modeNameText}; }
@@ -59,11 +61,20 @@ void ReadDefault(wchar_t* name, size_t chars) {
   lstrcpynW(name, stored, static_cast<int>(chars));
 }
 
-void ForgetDefault() {
-  WriteSetting(L"DefProfile", L"");
-  WriteSetting(L"StartUp", L"0");
+void ForgetDefault(HWND dialog) {
   startWithWindows = false;
   RemoveStartupShortcut();
+  WriteDefaultSettings(dialog, L"");
+}
+
+// Runs the shortcut's profile under the name as shown, too.
+void RenameDefault(HWND dialog, const wchar_t* name) {
+  if (startWithWindows && !CreateStartupShortcut(name)) {
+    startWithWindows = false;
+    RemoveStartupShortcut();
+    MessageBoxW(dialog, kShortcutFailedText, L"エラー", MB_ICONERROR);
+  }
+  WriteDefaultSettings(dialog, name);
 }
 
 void DefaultCleared(HWND dialog) { EnableWindow(Item(dialog, kStartWithWindowsBoxId), FALSE); }
@@ -77,8 +88,7 @@ void StoreDefault(HWND dialog, const wchar_t* name) {
     startWithWindows = false;
     RemoveStartupShortcut();
   }
-  WriteSetting(L"DefProfile", name);
-  WriteSetting(L"StartUp", startWithWindows ? L"1" : L"0");
+  WriteDefaultSettings(dialog, name);
 }
 
 bool Save(HWND dialog, const wchar_t* name) { return SaveProfileFile(dialog, name); }
@@ -96,7 +106,7 @@ const ProfileDialogConfig kConfig = {
     false,  // "ロード" without a row does nothing
     false,  // only files with a row are offered as the default
     {305, 404}, &separatorPen,
-    Save, Load, SavedRowTexts, ReadDefault, ForgetDefault, DefaultCleared, StoreDefault,
+    Save, Load, SavedRowTexts, ReadDefault, ForgetDefault, RenameDefault, DefaultCleared, StoreDefault,
 };
 
 HWND Control(HWND dialog, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int id) {

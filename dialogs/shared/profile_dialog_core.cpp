@@ -41,6 +41,27 @@ std::wstring NameEditText(HWND dialog, const ProfileDialogConfig& config) {
   return name;
 }
 
+// The user saved "abc" over "ABC": the file, its row, its default entry and
+// a stored default all take the name as typed.
+void TakeNewLetterCase(HWND dialog, const ProfileDialogConfig& config, int row, const std::wstring& name) {
+  MatchProfileFileCase(config.folder, name.c_str());
+  if (RowName(row) != name) ListView_SetItemText(listView, row, 0, const_cast<wchar_t*>(name.c_str()));
+  HWND combo = Item(dialog, config.defaultComboId);
+  const int entry = ComboEntry(dialog, config, name.c_str());
+  wchar_t text[64] = {};
+  if (entry != CB_ERR && SendMessageW(combo, CB_GETLBTEXT, entry, reinterpret_cast<LPARAM>(text)) != CB_ERR &&
+      name != text) {
+    const bool chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0) == entry;
+    SendMessageW(combo, CB_DELETESTRING, entry, 0);
+    SendMessageW(combo, CB_INSERTSTRING, entry, reinterpret_cast<LPARAM>(name.c_str()));
+    if (chosen) SendMessageW(combo, CB_SETCURSEL, entry, 0);
+  }
+  if (defaultAtOpen[0] && SameProfileName(defaultAtOpen, name.c_str()) && name != defaultAtOpen) {
+    lstrcpynW(defaultAtOpen, name.c_str(), sizeof defaultAtOpen / sizeof defaultAtOpen[0]);
+    config.renameDefault(dialog, defaultAtOpen);
+  }
+}
+
 void OnSave(HWND dialog, const ProfileDialogConfig& config) {
   const std::wstring name = NameEditText(dialog, config);
   switch (CheckProfileNameForSave(name.c_str(), config.nameMaxLength)) {
@@ -60,6 +81,7 @@ void OnSave(HWND dialog, const ProfileDialogConfig& config) {
       SendDlgItemMessageW(dialog, config.defaultComboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
   SetRowTexts(row, config.savedRowTexts());
+  TakeNewLetterCase(dialog, config, row, name);
 }
 
 void OnLoad(HWND dialog, const ProfileDialogConfig& config) {
@@ -108,7 +130,7 @@ void OnDelete(HWND dialog, const ProfileDialogConfig& config) {
   }
   if (isDefault) {
     // The file is gone whatever ends the dialog: no later start may look for it.
-    config.forgetDefault();
+    config.forgetDefault(dialog);
     defaultAtOpen[0] = L'\0';
   }
   ListView_DeleteItem(listView, row);

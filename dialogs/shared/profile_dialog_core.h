@@ -37,7 +37,11 @@ struct ProfileDialogConfig {
   std::vector<std::wstring> (*savedRowTexts)();  // the row texts of what was just saved
   void (*readDefault)(wchar_t* name, size_t chars);
   // The default profile's file was deleted: nothing may go on naming it.
-  void (*forgetDefault)();
+  // Failed writes are reported over the dialog.
+  void (*forgetDefault)(HWND dialog);
+  // The default profile was saved over under another letter case: what names
+  // it takes the new name.
+  void (*renameDefault)(HWND dialog, const wchar_t* name);
   // The default combo went back to "なし" because its entry was deleted.
   void (*defaultCleared)(HWND dialog);  // may be null
   // OK: the chosen default ("" for none) is to be stored.

@@ -128,17 +128,71 @@ INT_PTR OnProfileListNotify(HWND dialog, HWND listView, const ProfileListControl
   }
 }
 
-bool DeleteProfileFileReported(HWND owner, const wchar_t* path, const wchar_t* failedText) {
-  if (DeleteFileW(path)) return true;
-  const DWORD error = GetLastError();
-  // A file that is already gone is what the user asked for.
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+namespace {
+
+void ReportFailure(HWND owner, const wchar_t* failedText, DWORD error) {
   std::wstring text = failedText;
-  if (wchar_t* system = FetchSystemErrorText(error)) {
+  if (wchar_t* system = error ? FetchSystemErrorText(error) : nullptr) {
     text += L"\n";
     text += system;
     LocalFree(system);
   }
   MessageBoxW(owner, text.c_str(), L"エラー", MB_ICONERROR);
+}
+
+}  // namespace
+
+bool DeleteProfileFileReported(HWND owner, const wchar_t* path, const wchar_t* failedText) {
+  if (DeleteFileW(path)) return true;
+  const DWORD error = GetLastError();
+  // A file that is already gone is what the user asked for.
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  ReportFailure(owner, failedText, error);
+  return false;
+}
+
+bool WriteIniSettingsReported(HWND owner, const wchar_t* iniPath, const wchar_t* section,
+                              std::initializer_list<IniSetting> settings) {
+  bool written = true;
+  DWORD error = ERROR_SUCCESS;
+  for (const IniSetting& setting : settings) {
+    SetLastError(ERROR_SUCCESS);
+    if (WritePrivateProfileStringW(section, setting.key, setting.value, iniPath)) continue;
+    if (written) error = GetLastError();
+    written = false;
+  }
+  // One box: the keys share the file, so they fail together.
+  if (!written) ReportFailure(owner, kSettingsWriteFailedText, error);
+  return written;
+}
+
+namespace {
+
+// The name the folder holds for the file, in its stored case.
+bool StoredFileName(const wchar_t* path, std::wstring* name) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  *name = found.cFileName;
+  return true;
+}
+
+}  // namespace
+
+bool MatchProfileFileCase(const wchar_t* folder, const wchar_t* name) {
+  const std::wstring wanted = std::wstring(name) + L".dat";
+  const std::wstring path = folder + wanted;
+  std::wstring stored;
+  if (!StoredFileName(path.c_str(), &stored)) return false;
+  if (stored == wanted) return true;
+  const std::wstring old = folder + stored;
+  // Windows renames in place; a file system that takes the new name for the
+  // old one (Wine) needs a step through another name.
+  if (MoveFileW(old.c_str(), path.c_str()) && StoredFileName(path.c_str(), &stored) && stored == wanted) return true;
+  const std::wstring between = path + L".tmp";
+  if (!MoveFileW(old.c_str(), between.c_str())) return false;
+  if (MoveFileW(between.c_str(), path.c_str())) return true;
+  MoveFileW(between.c_str(), old.c_str());
   return false;
 }

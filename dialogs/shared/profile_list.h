@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,3 +59,22 @@ INT_PTR OnProfileListNotify(HWND dialog, HWND listView, const ProfileListControl
 // failure shows `failedText` and the system's text over the owner (caption
 // "エラー") and returns false.
 bool DeleteProfileFileReported(HWND owner, const wchar_t* path, const wchar_t* failedText);
+
+// Shown when the ini file took no write, before the system's reason.
+inline constexpr const wchar_t* kSettingsWriteFailedText = L"設定ファイルに書き込めませんでした。";
+
+struct IniSetting {
+  const wchar_t* key;
+  const wchar_t* value;
+};
+// Writes every setting to the section of the ini file, the later ones even
+// after a failure, and on any failure shows kSettingsWriteFailedText and the
+// system's text over the owner once (caption "エラー"). True when all were
+// written.
+bool WriteIniSettingsReported(HWND owner, const wchar_t* iniPath, const wchar_t* section,
+                              std::initializer_list<IniSetting> settings);
+
+// Gives the profile file "<folder><name>.dat" the letter case of `name` when
+// it has another one: a save over "ABC.dat" as "abc" keeps the old case on a
+// file system that ignores it. False when the file kept its old name.
+bool MatchProfileFileCase(const wchar_t* folder, const wchar_t* name);

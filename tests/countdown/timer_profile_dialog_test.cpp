@@ -12,6 +12,7 @@
 #include "message_box_catcher.h"
 #include "beep_counter.h"
 #include "modal_driver.h"
+#include "profile_dialog_cases.h"
 #include "screen.h"
 #include "shared/ui_setup.h"
 #include "shared/program_paths.h"
@@ -22,20 +23,37 @@ namespace {
 
 using testing_support::CaughtMessageBoxes;
 using testing_support::FileExists;
+using testing_support::ProfileDialogCases;
 using testing_support::SetMessageBoxAnswer;
 using testing_support::WriteBytes;
+
+void SetUpTimerFolder(const std::wstring& folder) {
+  SetProgramPaths(folder.c_str(), L"Sopora");
+  CreateDirectoryW((folder + L"profile").c_str(), nullptr);
+  TimerInitNames(6);
+  timer_fakes::ResetTimerSettings();
+}
+
+void TearDownTimerFolder() { SetProgramPaths(L"", L""); }
+
+bool SaveTimerProfile(const wchar_t* name) { return TimerSaveProfileFile(nullptr, name); }
+
+INSTANTIATE_TEST_SUITE_P(Countdown, ProfileDialogCases,
+                         ::testing::Values(testing_support::ProfileDialogProgram{
+                             "Countdown", SetUpTimerFolder, TearDownTimerFolder, TimerRunProfileDialog,
+                             SaveTimerProfile, L"profile\\", L"sopora.ini", kTimerProfileListId,
+                             kTimerProfileNameEditId, kTimerProfileSaveButtonId, kTimerProfileDeleteButtonId,
+                             kTimerDefaultProfileComboId}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 class TimerProfileDialogTest : public testing_support::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    SetProgramPaths(temp_.path().c_str(), L"Sopora");
-    CreateDirectoryW(temp_.Path(L"profile").c_str(), nullptr);
-    TimerInitNames(6);
-    timer_fakes::ResetTimerSettings();
+    SetUpTimerFolder(temp_.path());
   }
   void TearDown() override {
-    SetProgramPaths(L"", L"");
+    TearDownTimerFolder();
     TempFolderTest::TearDown();
   }
   std::wstring FileOf(const std::wstring& name) { return temp_.Path(L"profile\\" + name + L".dat"); }
@@ -237,7 +255,8 @@ TEST_F(TimerProfileDialogTest, SaveAddsNewNamesAndAsksBeforeOverwritingInOtherCa
   EXPECT_EQ(rowsAfterYes, 2);
   EXPECT_EQ(abcModeAfterYes, L"今すぐ終了");
   EXPECT_EQ(abcActionAfterYes, L"休止状態");
-  EXPECT_EQ(combo, (std::vector<std::wstring>{L"なし", L"abc", L"abcd"}));
+  // The overwrite renames the profile.
+  EXPECT_EQ(combo, (std::vector<std::wstring>{L"なし", L"ABC", L"abcd"}));
   const auto boxes = CaughtMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   for (const auto& box : boxes) {

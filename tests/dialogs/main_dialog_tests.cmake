@@ -17,6 +17,7 @@ sopora_add_test(main_dialog_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/sheet_driver.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/mode_dialog_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/profile_dialog_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/../support/profile_dialog_cases.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/wake_apps_end_to_end_test.cpp
     ${engine_tests_dir}/countdown_fakes.cpp
     ${engine_tests_dir}/countdown_mail_fakes.cpp

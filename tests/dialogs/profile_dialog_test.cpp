@@ -13,6 +13,7 @@
 #include "message_box_catcher.h"
 #include "modal_driver.h"
 #include "process_windows.h"
+#include "profile_dialog_cases.h"
 #include "profile_file.h"
 #include "schedule_edit.h"
 #include "schedule_model.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using testing_support::ProfileDialogCases;
 using testing_support::TempFolderTest;
 
 TEST(ProfileModeTextTest, ShortFilesAndUnknownValuesShowUnknown) {
@@ -63,26 +65,44 @@ TEST_F(ProfileListTest, TwelveFilesAreAllListed) {
   EXPECT_EQ(unknown, 1);
 }
 
+void SetUpSchedulerFolder(const std::wstring& folder) {
+  SetProgramPaths(folder.c_str(), L"sopora-profile-dialog-test");
+  CreateDirectoryW((folder + L"profile").c_str(), nullptr);
+  CreateDirectoryW((folder + L"profile\\scheduler").c_str(), nullptr);
+  // The shortcut goes into this test's folder, never the prefix's Startup folder.
+  CreateDirectoryW((folder + L"Startup").c_str(), nullptr);
+  SetStartupFolderOverride((folder + L"Startup").c_str());
+  startWithWindows = false;
+}
+
+void TearDownSchedulerFolder() {
+  SetStartupFolderOverride(nullptr);
+  SetProgramPaths(L"", L"");
+}
+
 class ProfileDialogTest : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    SetProgramPaths(temp_.path().c_str(), L"sopora-profile-dialog-test");
-    CreateDirectoryW(temp_.Path(L"profile").c_str(), nullptr);
-    CreateDirectoryW(temp_.Path(L"profile\\scheduler").c_str(), nullptr);
-    // The shortcut goes into this test's folder, never the prefix's Startup folder.
-    CreateDirectoryW(temp_.Path(L"Startup").c_str(), nullptr);
-    SetStartupFolderOverride(temp_.Path(L"Startup").c_str());
+    SetUpSchedulerFolder(temp_.path());
     shortcut_ = temp_.Path(L"Startup\\sopora-profile-dialog-test.lnk");
-    startWithWindows = false;
   }
   void TearDown() override {
-    SetStartupFolderOverride(nullptr);
-    SetProgramPaths(L"", L"");
+    TearDownSchedulerFolder();
     TempFolderTest::TearDown();
   }
   std::wstring shortcut_;
 };
+
+bool SaveSchedulerProfile(const wchar_t* name) { return SaveProfileFile(nullptr, name); }
+
+INSTANTIATE_TEST_SUITE_P(Scheduler, ProfileDialogCases,
+                         ::testing::Values(testing_support::ProfileDialogProgram{
+                             "Scheduler", SetUpSchedulerFolder, TearDownSchedulerFolder, RunProfileDialog,
+                             SaveSchedulerProfile, L"profile\\scheduler\\", L"Scheduler.ini", kProfileListId,
+                             kProfileNameEditId, kProfileSaveButtonId, kProfileDeleteButtonId,
+                             kDefaultProfileComboId}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 int Rows(HWND dialog) { return ListView_GetItemCount(GetDlgItem(dialog, kProfileListId)); }
 
@@ -122,7 +142,7 @@ TEST_F(ProfileDialogTest, SaveAsksBeforeOverwritingANameOfOtherCaseAndOkWritesTh
   EXPECT_TRUE(testing_support::FileExists(temp_.Path(L"profile\\scheduler\\abc.dat")));
   wchar_t value[32] = {};
   GetPrivateProfileStringW(L"Setting", L"DefProfile", L"?", value, 32, L".\\Scheduler.ini");
-  EXPECT_STREQ(value, L"abc");
+  EXPECT_STREQ(value, L"ABC") << "the overwrite renames the profile";
   GetPrivateProfileStringW(L"Setting", L"StartUp", L"?", value, 32, L".\\Scheduler.ini");
   EXPECT_STREQ(value, L"0");
 }
@@ -198,6 +218,32 @@ TEST_F(ProfileDialogTest, DeletingTheDefaultProfileClearsTheKeysEvenOnCancel) {
   EXPECT_EQ(Setting(L"DefProfile"), L"");
   EXPECT_EQ(Setting(L"StartUp"), L"0");
   EXPECT_FALSE(testing_support::FileExists(shortcut_));
+}
+
+// The Startup shortcut names the default too, and follows its new case.
+TEST_F(ProfileDialogTest, SavingTheDefaultInAnotherCaseRewritesTheShortcut) {
+  ASSERT_TRUE(SaveProfileFile(nullptr, L"ABC"));
+  WritePrivateProfileStringW(L"Setting", L"DefProfile", L"ABC", L".\\Scheduler.ini");
+  WritePrivateProfileStringW(L"Setting", L"StartUp", L"1", L".\\Scheduler.ini");
+  startWithWindows = true;
+  ASSERT_TRUE(CreateStartupShortcut(L"ABC"));
+  testing_support::SetMessageBoxAnswer(IDYES);
+  testing_support::ModalDriver driver([&] {
+    HWND dialog = testing_support::FindThreadDialogWithControl(kProfileListId);
+    if (!dialog) return false;
+    Save(dialog, L"abc");
+    Press(dialog, IDCANCEL);
+    return true;
+  });
+  RunProfileDialog(nullptr);
+  EXPECT_EQ(testing_support::CaughtMessageBoxes().size(), 1u);  // the overwrite question
+  EXPECT_EQ(Setting(L"DefProfile"), L"abc");
+  EXPECT_EQ(Setting(L"StartUp"), L"1");
+  EXPECT_TRUE(startWithWindows);
+  CoInitialize(nullptr);
+  const testing_support::ShortcutFields fields = testing_support::ReadShortcut(shortcut_);
+  CoUninitialize();
+  EXPECT_EQ(fields.arguments, L"\"start:abc\"");
 }
 
 TEST_F(ProfileDialogTest, AFailedDeleteIsReportedAndTheRowStays) {
