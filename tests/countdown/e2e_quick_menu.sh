@@ -14,13 +14,14 @@ cd "$work/app"
 e2e_start_sentinel
 wine Sopora.exe &
 program_pid=$!
-wine "$press_start" quick 1 || fail "the quick menu entry could not be chosen"
+# Taken before the choice: the end lies two minutes after it, at whole
+# minutes, so 60-120 s after this however long the chooser then takes.
 started=$(date +%s)
-# The end lies two minutes after the choice, at whole minutes: 60-120 s.
+wine "$press_start" quick 1 || fail "the quick menu entry could not be chosen"
 e2e_wait_while_running "$program_pid" 240
 kill -0 "$program_pid" 2>/dev/null && fail "the countdown did not end the session within 240s"
 elapsed=$(( $(date +%s) - started ))
-[ "$elapsed" -ge 50 ] || fail "ended after ${elapsed}s, before the countdown was due"
+[ "$elapsed" -ge 59 ] || fail "ended after ${elapsed}s, before the countdown was due"
 e2e_expect_session_ended sopora_error.txt
 [ ! -e profile ] || [ -z "$(ls profile)" ] || fail "a profile was written"
 echo "the session ended after ${elapsed}s, as planned"

@@ -9,7 +9,9 @@ program=$1 make_profile=$2 press_start=$3 prepare=$4
 source "$(dirname "$0")/../support/e2e_session.sh"
 e2e_begin "$program" "$prepare"
 folder="$(winepath -w "$work/app")\\"
-# Whole minutes only reach the start: the end is 120-180 s ahead.
+# Whole minutes only reach the start: the end is 120-180 s after this, however
+# long the sheet, the program's start and "開始" then take.
+made=$(date +%s)
 wine "$make_profile" "$folder" sheet 180 || fail "the sheet and the profile manager did not save the profile ($?)"
 grep -a -q '^DefProfile=sheet' "$work/app/sopora.ini" || fail "the profile manager did not make it the default"
 
@@ -33,7 +35,8 @@ wine "$press_start" || fail "the settings dialog did not appear"
 started=$(date +%s)
 e2e_wait_while_running "$program_pid" 300
 kill -0 "$program_pid" 2>/dev/null && fail "the countdown did not end the session within 300s"
-elapsed=$(( $(date +%s) - started ))
-[ "$elapsed" -ge 110 ] || fail "ended after ${elapsed}s, before the countdown was due"
+ended=$(date +%s)
+elapsed=$(( ended - started ))
+[ $(( ended - made )) -ge 119 ] || fail "ended $(( ended - made ))s after the profile was made, before the countdown was due"
 e2e_expect_session_ended sopora_error.txt
 echo "the session ended after ${elapsed}s, as planned"

@@ -222,7 +222,8 @@ class ConfirmDialogTest : public TempFolderTest {
     const ConfirmViewState* state = OpenConfirmViewState();
     return state ? state->detailPane : nullptr;
   }
-  // Pixels of one icon cell on the screen that are not the dialog's face colour.
+  // Pixels of one icon cell on the screen that are not the dialog's face colour;
+  // the display takes the dialog's painting a while after it was done.
   static int PaintedPixelsOfCell(int index) {
     const ConfirmViewState* state = OpenConfirmViewState();
     RECT cell = state->cells[index];
@@ -284,6 +285,7 @@ TEST_F(ConfirmDialogTest, BeforeTheEndShowsTheCurrentItem) {
   EXPECT_FALSE(IsWindowVisible(DetailPane()));
   ShowOnTop();
   // The second row lies below the page's texts.
+  PumpMessagesUntil([] { return PaintedPixelsOfCell(6) == 0; });
   EXPECT_EQ(PaintedPixelsOfCell(6), 0);
 }
 
@@ -323,6 +325,11 @@ TEST_F(ConfirmDialogTest, AfterTheResumeShowsTheWakeItemAndItsApplications) {
   }
   EXPECT_EQ(icons_.taken().size(), 6u);
   ShowOnTop();
+  PumpMessagesUntil([] {
+    for (int i = 0; i < 7; ++i)
+      if (PaintedPixelsOfCell(i) <= 40) return false;
+    return true;
+  });
   for (int i = 0; i < 7; ++i) EXPECT_GT(PaintedPixelsOfCell(i), 40) << "icon " << i << " drawn";
 
   // Back to the first page.
@@ -333,6 +340,7 @@ TEST_F(ConfirmDialogTest, AfterTheResumeShowsTheWakeItemAndItsApplications) {
   EXPECT_TRUE(Visible(1906));
   EXPECT_FALSE(Visible(1909));
   ShowOnTop();
+  PumpMessagesUntil([] { return PaintedPixelsOfCell(5) == 0; });
   EXPECT_EQ(PaintedPixelsOfCell(5), 0);
 }
 

@@ -583,16 +583,16 @@ TEST_F(MainDialogTest, TheActionComboHasAReadOnlyEditPartAndOpensOnAClick) {
   clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
-  const DWORD deadline = GetTickCount() + 5000;
-  while (GetTickCount() < deadline && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
-    PumpPendingMessages();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  // Whatever arrives after the click must not close it again.
-  for (int i = 0; i < 10; ++i) {
-    PumpPendingMessages();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
+  // Until the release has been taken from this thread's queue (its key state
+  // follows the messages taken), after the press opened the list: the release
+  // must not close it again.
+  bool opened = false;
+  testing_support::PumpMessagesUntil([&] {
+    opened = opened || SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
+    return opened && !(GetKeyState(VK_LBUTTON) & 0x8000);
+  });
+  PumpPendingMessages();
+  EXPECT_TRUE(opened) << "the press on the arrow opened the list";
   EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a real click on the arrow";
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   ReleaseCapture();

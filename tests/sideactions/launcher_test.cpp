@@ -82,7 +82,10 @@ class LauncherTest : public TempFolderTest {
     std::vector<Started> started;
     testing_support::PumpMessagesUntil([&] {
       started.clear();
-      for (const std::wstring& line : Split(FromUtf8(ReadBytes(record_)), L'\n')) {
+      // Whole lines only: the last one may still be on its way.
+      std::vector<std::wstring> lines = Split(FromUtf8(ReadBytes(record_)), L'\n');
+      lines.pop_back();
+      for (const std::wstring& line : lines) {
         const std::vector<std::wstring> fields = Split(line, L'\t');
         if (fields.size() < 5) continue;
         Started s;
@@ -96,6 +99,14 @@ class LauncherTest : public TempFolderTest {
       return started.size() >= count;
     });
     return started;
+  }
+
+  // A fresh record; a child that has written its line may not have closed
+  // the file yet, and until it has, the file cannot be deleted.
+  void ForgetStarted() {
+    EXPECT_TRUE(testing_support::PumpMessagesUntil(
+        [&] { return DeleteFileW(record_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }))
+        << "a child still holds the record";
   }
 
   static std::vector<std::wstring> FirstArguments(const std::vector<Started>& started) {
@@ -133,7 +144,7 @@ TEST_F(LauncherTest, StartsSlotsInListOrderByDelay) {
   };
   for (const DelayCase& c : cases) {
     SCOPED_TRACE(c.name);
-    DeleteFileW(record_.c_str());
+    ForgetStarted();
     for (int i = 0; i < kAppCount; ++i) delays_[i] = -1;
     for (size_t i = 0; i < c.delays.size(); ++i)
       SetSlot(static_cast<int>(i), c.delays[i], L"s" + std::to_wstring(i));
