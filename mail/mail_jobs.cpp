@@ -14,10 +14,6 @@ namespace {
 // Job numbers of this process; 0 is never one.
 volatile LONG lastIdentity;
 
-// A cancelled worker ends within its current step: the reply to a text it
-// has sent already, then the QUIT.
-constexpr DWORD kWorkerEndLimitMs = 2 * kMailStepTimeoutMs + 2000;
-
 // The jobs started and not yet joined (user-interface thread only).
 constexpr size_t kMaxRunningJobs = 8;
 MailJob* runningJobs[kMaxRunningJobs];
@@ -56,6 +52,10 @@ void CopyBoundedWide(wchar_t* destination, const wchar_t (&source)[N]) {
 }
 
 }  // namespace
+
+// A cancelled worker ends within its current step: the reply to a text it
+// has sent already, then the QUIT.
+const DWORD kMailWorkerEndLimitMs = 2 * kMailStepTimeoutMs + 2000;
 
 bool ComposeNotificationMail(const ScheduleItem& item, int32_t afterResume, MailRequest* request) {
   const MailSettings& mail = profileSettings.mail;
@@ -131,11 +131,11 @@ void JoinMailJob(MailJob* job) {
   Forget(job);
 }
 
-void EndEveryMailJob(void (*unsent)()) {
+void EndEveryMailJob(void (*unsent)(), DWORD limitMs) {
   // All are cancelled first, so that they end side by side.
   for (MailJob* job : runningJobs)
     if (job != nullptr) CancelMailJob(job);
-  const ULONGLONG deadline = GetTickCount64() + kWorkerEndLimitMs;
+  const ULONGLONG deadline = GetTickCount64() + limitMs;
   for (MailJob* job : runningJobs) {
     // One that an outer frame is joining already is left to that frame.
     if (job == nullptr || job->thread == nullptr || job->joining) continue;
@@ -143,7 +143,10 @@ void EndEveryMailJob(void (*unsent)()) {
     const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
     const bool ended = WaitForThreadPumping(job->thread, left);
     const bool lost = !job->interactive && (!ended || job->cancelled);
-    if (ended) JoinMailJob(job);
+    if (ended)
+      JoinMailJob(job);
+    else
+      Forget(job);  // given up: the exit's second call must not wait for it again
     if (lost && unsent) unsent();
   }
 }

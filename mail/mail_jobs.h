@@ -42,12 +42,15 @@ void CancelMailJob(MailJob* job);
 void JoinMailJob(MailJob* job);
 // What the job's worker posts as 0x8007's lParam.
 LPARAM MailCompletionOf(const MailJob* job);
+// As long as a cancelled worker can take to end.
+extern const DWORD kMailWorkerEndLimitMs;
 // Cancels every job started and not yet joined and waits for its worker, at
-// most as long as a cancelled worker can take; the program calls it as it
-// ends, so no worker is cut off in the middle of its dialogue. `unsent` is
-// called once for each unattended mail (not the user's test mail) that the
-// cancel stopped before it went out, or whose worker did not end in time.
-void EndEveryMailJob(void (*unsent)() = nullptr);
+// most limitMs in all; the program calls it as it ends, so no worker is cut
+// off in the middle of its dialogue. `unsent` is called once for each
+// unattended mail (not the user's test mail) that the cancel stopped before
+// it went out, or whose worker did not end in time. Such a worker is given
+// up: a later call neither waits for it nor reports it again.
+void EndEveryMailJob(void (*unsent)() = nullptr, DWORD limitMs = kMailWorkerEndLimitMs);
 
 // Whether a completion (0x8007's lParam) is the running worker's own.
 bool IsLiveMailCompletion(const MailJob* job, LPARAM completion);

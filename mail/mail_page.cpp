@@ -210,7 +210,8 @@ void OnInitDialog(HWND page) {
   HWND list = CreateScaledControl(page, WC_LISTVIEWW, L"",
                                   WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
                                       LVS_SHOWSELALWAYS,
-                                  WS_EX_CLIENTEDGE, kMailAddressList, 22, 129, 341, 114, dpi, NormalFont());
+                                  WS_EX_CLIENTEDGE, kMailAddressList, 22, 129, 341, 114, dpi,
+                                  meiryoUi16Font ? meiryoUi16Font : NormalFont());
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;

@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -209,11 +211,62 @@ void TakeAnchorsFor(FoundAnchors* found, X509_STORE_CTX* context) {
   }
 }
 
+// One opening of the Disallowed store on a thread of the pool: its first
+// opening takes long, and the handshake waits for it together with the
+// cancel. Shared by the opener and its waiter; the last one frees it.
+struct DisallowedOpening {
+  volatile LONG references;
+  HANDLE done;
+  HCERTSTORE store;  // closed by the last one unless the waiter took it
+};
+
+void ReleaseDisallowedOpening(DisallowedOpening* opening) {
+  if (InterlockedDecrement(&opening->references) != 0) return;
+  if (opening->store != nullptr) CertCloseStore(opening->store, 0);
+  CloseHandle(opening->done);
+  delete opening;
+}
+
+DWORD WINAPI OpenDisallowedWork(void* parameter) {
+  DisallowedOpening* opening = static_cast<DisallowedOpening*>(parameter);
+  opening->store = OpenSystemStore(L"Disallowed");
+  SetEvent(opening->done);
+  ReleaseDisallowedOpening(opening);
+  return 0;
+}
+
+enum class Distrust { None, Found, Unchecked };
+
+// The Disallowed store as it is now, or null when there is none (a prefix
+// without one distrusts nothing); false when the cancel or the deadline came first.
+bool OpenDisallowedStore(HANDLE cancelEvent, ULONGLONG deadline, HCERTSTORE* out) {
+  *out = nullptr;
+  DisallowedOpening* opening = new (std::nothrow) DisallowedOpening{2, CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                                                                     nullptr};
+  if (opening == nullptr) return false;
+  if (opening->done == nullptr || !QueueUserWorkItem(OpenDisallowedWork, opening, WT_EXECUTEDEFAULT)) {
+    if (opening->done != nullptr) CloseHandle(opening->done);
+    delete opening;
+    return false;
+  }
+  HANDLE waits[2] = {opening->done, cancelEvent};
+  const ULONGLONG now = GetTickCount64();
+  const DWORD wait = WaitForMultipleObjects(cancelEvent != nullptr ? 2 : 1, waits, FALSE,
+                                            now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+  const bool opened = wait == WAIT_OBJECT_0;
+  if (opened) *out = InterlockedExchangePointer(&opening->store, nullptr);
+  ReleaseDisallowedOpening(opening);
+  return opened;
+}
+
 // Whether a certificate of the verified chain is in the Disallowed store,
-// read as it is now (it is small; a prefix without one distrusts nothing).
-bool ChainHasDistrusted(X509_STORE_CTX* context) {
-  HCERTSTORE disallowed = OpenSystemStore(L"Disallowed");
-  if (disallowed == nullptr) return false;
+// read as it is now (it is small). Unchecked when the store could not be
+// read before the cancel or the step's deadline: such a chain is not trusted.
+Distrust ChainHasDistrusted(X509_STORE_CTX* context, HANDLE cancelEvent) {
+  HCERTSTORE disallowed = nullptr;
+  if (!OpenDisallowedStore(cancelEvent, GetTickCount64() + kMailStepTimeoutMs, &disallowed))
+    return Distrust::Unchecked;
+  if (disallowed == nullptr) return Distrust::None;
   bool distrusted = false;
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context);
   for (int i = 0; !distrusted && chain != nullptr && i < sk_X509_num(chain); ++i) {
@@ -232,12 +285,28 @@ bool ChainHasDistrusted(X509_STORE_CTX* context) {
     }
   }
   CertCloseStore(disallowed, 0);
-  return distrusted;
+  return distrusted ? Distrust::Found : Distrust::None;
+}
+
+// Fails a verified chain that the Disallowed store names or that could not
+// be checked against it; the error is left in `context`.
+bool PassesDistrust(X509_STORE_CTX* context, HANDLE cancelEvent) {
+  switch (ChainHasDistrusted(context, cancelEvent)) {
+    case Distrust::None:
+      return true;
+    case Distrust::Found:
+      X509_STORE_CTX_set_error(context, X509_V_ERR_CERT_REJECTED);
+      return false;
+    case Distrust::Unchecked:
+      X509_STORE_CTX_set_error(context, X509_V_ERR_UNSPECIFIED);
+      return false;
+  }
+  return false;
 }
 
 // Verifies the chain of `context` against `stores` in a context of its own
 // (a context verifies once only); its result is left in `context`.
-int VerifyAgainstFreshStores(X509_STORE_CTX* context, TrustStoresHeld* stores) {
+int VerifyAgainstFreshStores(X509_STORE_CTX* context, TrustStoresHeld* stores, HANDLE cancelEvent) {
   X509_STORE* anchors = X509_STORE_new();
   X509_STORE_CTX* again = X509_STORE_CTX_new();
   int verified = 0;
@@ -251,9 +320,9 @@ int VerifyAgainstFreshStores(X509_STORE_CTX* context, TrustStoresHeld* stores) {
     ERR_clear_error();
     verified = X509_verify_cert(again) > 0;
     error = X509_STORE_CTX_get_error(again);
-    if (verified && ChainHasDistrusted(again)) {
+    if (verified && !PassesDistrust(again, cancelEvent)) {
       verified = 0;
-      error = X509_V_ERR_CERT_REJECTED;
+      error = X509_STORE_CTX_get_error(again);
     }
   }
   X509_STORE_CTX_free(again);
@@ -275,11 +344,8 @@ int VerifyWithTrustStores(X509_STORE_CTX* context, void* parameter) {
     ERR_clear_error();
     verified = X509_verify_cert(context) > 0;
   }
-  if (verified) {
-    if (!ChainHasDistrusted(context)) return 1;
-    X509_STORE_CTX_set_error(context, X509_V_ERR_CERT_REJECTED);
-    return 0;
-  }
+  // A cancel while the Disallowed store is read fails the handshake too.
+  if (verified) return PassesDistrust(context, session->cancelEvent) ? 1 : 0;
   TrustStoresHeld* fresh = nullptr;
   DWORD error = 0;
   // A cancel meanwhile fails the handshake; the session then sees its cancel.
@@ -289,7 +355,7 @@ int VerifyWithTrustStores(X509_STORE_CTX* context, void* parameter) {
   ReleaseTrustStores(stores);
   session->trustStores = fresh;
   ERR_clear_error();
-  return VerifyAgainstFreshStores(context, fresh);
+  return VerifyAgainstFreshStores(context, fresh, session->cancelEvent);
 }
 
 }  // namespace

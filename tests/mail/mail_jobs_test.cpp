@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wincrypt.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "mail_job_calls.h"
 #include "private_messages.h"
 #include "shared/error_log.h"
+#include "smtp_session.h"
 #include "temp_folder.h"
 #include "mail_test_files.h"
 
@@ -364,6 +367,92 @@ TEST_F(MailJobsTest, TheCancelButtonOfTheModalDialogEndsASlowMailAtOnce) {
   EXPECT_EQ(nullptr, mailProgressDialog);
   EXPECT_EQ(nullptr, mailJob.thread);
   EXPECT_TRUE(testing_support::CaughtMessageBoxes().empty());
+}
+
+// A worker stuck where no cancel reaches it, until the test lets it go.
+HANDLE stuckWorkerRelease;
+unsigned __stdcall StuckWorker(void*) {
+  WaitForSingleObject(stuckWorkerRelease, 60000);
+  return 0;
+}
+
+TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
+  stuckWorkerRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  MailJob job{};
+  job.owner = mainWindow;
+  ASSERT_TRUE(StartMailJob(&job, StuckWorker));
+  // The program's exit ends the jobs twice: in the frame's WM_DESTROY and
+  // after its message loop. A short limit stands for the real one.
+  constexpr DWORD kLimitMs = 300;
+  const ULONGLONG start = GetTickCount64();
+  EndEveryMailJob(LogMailCutOff, kLimitMs);
+  const ULONGLONG firstEnded = GetTickCount64();
+  EndEveryMailJob(LogMailCutOff, kLimitMs);
+  const ULONGLONG secondEnded = GetTickCount64();
+  const bool stillRunning = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
+  SetEvent(stuckWorkerRelease);
+  JoinMailJob(&job);
+  CloseHandle(stuckWorkerRelease);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_GE(firstEnded - start, kLimitMs - 20);
+  EXPECT_LT(secondEnded - firstEnded, kLimitMs) << "the second call waited for the worker again";
+  const std::wstring log = ReadLog();
+  EXPECT_EQ(1u, Count(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
+      << Utf8(log);
+}
+
+// Opens the Disallowed store only when the test lets it go, and tells the
+// test each time one starts: its first opening takes long.
+HANDLE disallowedRelease;
+HANDLE disallowedEntered;
+HCERTSTORE WINAPI SlowDisallowedOpener(const wchar_t* name) {
+  if (lstrcmpiW(name, L"Disallowed") == 0) {
+    SetEvent(disallowedEntered);
+    WaitForSingleObject(disallowedRelease, 60000);
+  }
+  return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER | CERT_STORE_READONLY_FLAG,
+                       name);
+}
+
+TEST_F(MailJobsTest, CancelDuringTheFirstReadingOfTheDisallowedStoreEndsTheMailAtOnce) {
+  ASSERT_TRUE(mail_test_files::TrustTestCa(kState));  // the chain verifies: the Disallowed check comes
+  disallowedRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  disallowedEntered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetTrustStoreOpener(SlowDisallowedOpener);
+  // The start-up's reading has read ROOT and is opening the Disallowed store.
+  PrepareTrustAnchorsInBackground();
+  const bool preReading = WaitForSingleObject(disallowedEntered, 60000) == WAIT_OBJECT_0;
+  MailSettings& mail = profileSettings.mail;
+  strcpy(mail.smtpServer, "localhost");
+  strcpy(mail.port, "845");  // TLS from the start, a certificate the test CA signed
+  strcpy(mail.account, "distrust-cancel@example.test");
+  strcpy(mail.password, "s3cret-pass");
+  mail.useAuth = 1;
+  mail.security = kSecuritySsl;
+  SetAddresses({L"distrust-cancel@example.test"});
+  PutItem(0, 0, Shutdown, kTarget).mailTo = 1;
+  MailJob job{};
+  job.owner = mainWindow;
+  bool sessionReading = false;
+  DWORD endedAfterCancel = WAIT_TIMEOUT;
+  if (preReading && ComposeNotificationMail(scheduleTable[0][0], 0, &job.request) &&
+      StartMailJob(&job, MailSendThreadProc)) {
+    // The session's handshake reaches the check of the verified chain.
+    sessionReading = WaitForSingleObject(disallowedEntered, 60000) == WAIT_OBJECT_0;
+    CancelMailJob(&job);
+    endedAfterCancel = WaitForSingleObject(job.thread, 3000);
+  }
+  SetEvent(disallowedRelease);
+  JoinMailJob(&job);
+  SetTrustStoreOpener(nullptr);
+  CloseHandle(disallowedEntered);
+  CloseHandle(disallowedRelease);
+  ASSERT_TRUE(preReading);
+  EXPECT_TRUE(sessionReading);
+  EXPECT_EQ(WAIT_OBJECT_0, endedAfterCancel) << "the Cancel waited for the Disallowed store";
+  EXPECT_TRUE(job.cancelled);
+  EXPECT_TRUE(Delivered(845, "distrust-cancel@example.test").empty());
+  EXPECT_TRUE(ReadLog().empty()) << Utf8(ReadLog());
 }
 
 TEST(ComposeNotificationMailTest, RecipientIsCheckedAgainstTheAddressCount) {

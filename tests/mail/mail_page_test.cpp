@@ -20,6 +20,7 @@
 #include "message_box_catcher.h"
 #include "modal_driver.h"
 #include "schedule_model.h"
+#include "screen.h"
 #include "settings_sheet.h"
 #include "mail_test_files.h"
 
@@ -305,6 +306,48 @@ TEST_F(MailPageTest, AnsweringNoKeepsTheAddressAndItsItems) {
   EXPECT_EQ(BoxesOnThisThread().size(), 1u);
   EXPECT_EQ(profileSettings.mail.addressCount, 2);
   EXPECT_EQ(scheduleTable[0][0].mailTo, 2);
+}
+
+// The address list is drawn in the list font when the start-up made one, else
+// in the font of the page's other inputs.
+TEST_F(MailPageTest, TheAddressListShowsInTheListFontWhenThereIsOne) {
+  Addresses({L"list-font@example.test"});
+  LOGFONTW face{};
+  face.lfHeight = 16;
+  face.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(face.lfFaceName, L"Meiryo UI", LF_FACESIZE);
+  const HFONT listFont = CreateFontIndirectW(&face);
+  ASSERT_NE(listFont, nullptr);
+  const HFONT startUpFont = meiryoUi16Font;
+  struct Shown {
+    HFONT list = nullptr;
+    HFONT edit = nullptr;
+    std::wstring row;
+  } shown[2];
+  for (int run = 0; run < 2; ++run) {
+    meiryoUi16Font = run == 0 ? listFont : nullptr;
+    Shown& s = shown[run];
+    Run({Do([&s] {
+           s.list = reinterpret_cast<HFONT>(SendDlgItemMessageW(Page(), kMailAddressList, WM_GETFONT, 0, 0));
+           s.edit = reinterpret_cast<HFONT>(SendDlgItemMessageW(Page(), kMailNewAddressEdit, WM_GETFONT, 0, 0));
+           wchar_t text[300] = L"";
+           LVITEMW item{};
+           item.pszText = text;
+           item.cchTextMax = 300;
+           SendDlgItemMessageW(Page(), kMailAddressList, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+           s.row = text;
+         }),
+         Cancel()});
+  }
+  meiryoUi16Font = startUpFont;
+  EXPECT_EQ(shown[0].list, listFont);
+  EXPECT_EQ(shown[0].row, L"list-font@example.test");
+  EXPECT_EQ(testing_support::MissingGlyphs(shown[0].list, shown[0].row), L"");
+  // Without the list font the list falls back to the normal font.
+  EXPECT_NE(shown[1].list, nullptr);
+  EXPECT_EQ(shown[1].list, shown[1].edit);
+  EXPECT_NE(shown[1].list, listFont);
+  DeleteObject(listFont);
 }
 
 TEST_F(MailPageTest, RecipientsAreSetForTheSelectedItemAndForAKindOfItem) {
