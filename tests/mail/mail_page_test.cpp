@@ -675,7 +675,7 @@ TEST_F(TestMailTest, ThreeTestMailsInARowEachOpenAndCloseTheProgressDialog) {
   ASSERT_EQ(boxes.size(), 3u);
   for (const auto& box : boxes) EXPECT_EQ(box.text, L"送信完了");
   // Each mail was a dialogue of its own, ended with QUIT.
-  EXPECT_TRUE(testing_support::PumpMessagesUntil([] { return mail_test_files::QuitsSeen(kState, 856, "page-three@example.test") == 3; }, 5000));
+  EXPECT_TRUE(testing_support::PumpMessagesUntil([] { return mail_test_files::QuitsSeen(kState, 856, "page-three@example.test") == 3; }));
 }
 
 TEST_F(TestMailTest, AWrongPasswordAndAStalledServerAreEachShownOnceInABox) {

@@ -55,6 +55,12 @@ def log_auth(port, mechanism, login):
         f.write(f"{port} {mechanism} {login}\n")
 
 
+def log_held(port, address):
+    """A reply held back until the client acts, by the address it concerns."""
+    with open(os.path.join(state, "held.log"), "a") as f:
+        f.write(f"{port} {address}\n")
+
+
 # Server name each TLS connection asked for (SNI), by its SSL object.
 sni_names = {}
 
@@ -156,8 +162,10 @@ async def accept_mail(reader, writer, port, split=False, first=None):
     """The rest of a dialogue after EHLO, recording the mail. Like a strict
     server it refuses 8-bit text not declared with BODY=8BITMIME and lines
     longer than 998 octets. Recipients named forward-... are answered 251,
-    stallrcpt-... only after 2 s; for quitfail-... the connection is reset
-    just after the RCPT reply. Each QUIT is noted in STATE/quit.log."""
+    stallrcpt-... only once the client sends its next command (noted in
+    STATE/held.log while held); for quitfail-... the connection is reset
+    just after the RCPT reply. Each QUIT is noted in STATE/quit.log with the
+    recipients so far and the sender."""
     mail_from, rcpts, mechanism, login, params = "", [], "none", "-", "-"
     while True:
         command, first = (first, None) if first is not None else (await read_command(reader), None)
@@ -190,13 +198,21 @@ async def accept_mail(reader, writer, port, split=False, first=None):
                 writer.transport.abort()  # gone, without a TLS close_notify
                 return
             if rcpts[-1].startswith("stallrcpt-"):
-                # The reply comes late; what the client sends meanwhile
-                # (a QUIT after a cancel) is taken before the client is gone.
+                # The reply waits for the client's next command (a QUIT after
+                # a cancel), taken before the client is gone.
+                log_held(port, rcpts[-1])
                 try:
-                    early = await asyncio.wait_for(reader.readline(), 2)
+                    early = await asyncio.wait_for(reader.readline(), 60)
                     first = early.decode(errors="replace").strip() if early else None
                 except asyncio.TimeoutError:
                     pass
+                if first is None:
+                    raise ConnectionError
+                try:
+                    await send(writer, "250 2.1.5 ok\r\n")
+                except ConnectionError:
+                    pass  # the client may be gone; its QUIT still counts
+                continue
             if rcpts[-1].startswith("forward-"):
                 await send(writer, "251 2.1.5 user not local; will forward\r\n")
                 continue
@@ -241,7 +257,7 @@ async def accept_mail(reader, writer, port, split=False, first=None):
                 return
         elif verb == "QUIT":
             with open(os.path.join(state, "quit.log"), "a") as f:
-                f.write(f"{port} {' '.join(rcpts) or '-'}\n")
+                f.write(f"{port} {','.join(rcpts) or '-'} {mail_from or '-'}\n")
             await send(writer, "221 bye\r\n")
             return
         else:
@@ -315,7 +331,9 @@ async def scripted(port, reader, writer):
         await read_command(reader)
         await send(writer, "550 5.1.1 <nobody@example.test>: Recipient address rejected\r\n")
     elif port == STALLED:
-        await read_command(reader)
+        command = await read_command(reader)
+        if "<" in command and ">" in command:
+            log_held(port, command[command.index("<") + 1:command.rindex(">")])
         await asyncio.sleep(60)
     elif port == CLOSES:
         await read_command(reader)

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace mail_test_files {
 
@@ -19,13 +20,45 @@ std::string Delivered(const std::string& state, int port, const std::string& rcp
   return ReadFile(state + "/mail/" + std::to_string(port) + "-" + rcpt + ".txt");
 }
 
-int QuitsSeen(const std::string& state, int port, const std::string& rcpt) {
-  std::istringstream log(ReadFile(state + "/quit.log"));
+namespace {
+
+// The lines of a server log whose first word is the port, each cut into its
+// words after that.
+std::vector<std::vector<std::string>> LogLines(const std::string& path, int port) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream log(ReadFile(path));
   std::string line;
+  while (std::getline(log, line)) {
+    std::istringstream words(line);
+    std::string word;
+    std::vector<std::string> fields;
+    while (words >> word) fields.push_back(word);
+    if (fields.size() >= 2 && fields[0] == std::to_string(port))
+      lines.emplace_back(fields.begin() + 1, fields.end());
+  }
+  return lines;
+}
+
+}  // namespace
+
+int QuitsSeen(const std::string& state, int port, const std::string& rcpt) {
   int n = 0;
-  while (std::getline(log, line))
-    if (line == std::to_string(port) + " " + rcpt) ++n;
+  for (const auto& fields : LogLines(state + "/quit.log", port))
+    if (fields[0] == rcpt) ++n;
   return n;
+}
+
+std::vector<std::string> QuitRecipients(const std::string& state, int port, const std::string& from) {
+  std::vector<std::string> recipients;
+  for (const auto& fields : LogLines(state + "/quit.log", port))
+    if (fields.size() >= 2 && fields[1] == from) recipients.push_back(fields[0]);
+  return recipients;
+}
+
+bool Held(const std::string& state, int port, const std::string& address) {
+  for (const auto& fields : LogLines(state + "/held.log", port))
+    if (fields[0] == address) return true;
+  return false;
 }
 
 bool TrustTestCa(const std::string& state) {

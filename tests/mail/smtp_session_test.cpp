@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <fstream>
 #include <sstream>
@@ -107,26 +108,73 @@ struct Outcome {
   int steps = 0;
   std::vector<CaughtMessageBox> boxes;
   DWORD elapsedMs = 0;
+  bool heldUntilCancel = false;  // the worker waited at holdAtStep for the cancel
 };
+
+// When the test thread sets the cancel. `when` is asked each time the test
+// thread wakes; with holdAtStep the worker waits inside that progress step
+// until the cancel is set, so the cancel is there before its next command.
+struct CancelPlan {
+  std::function<bool()> when;
+  int holdAtStep = 0;
+};
+
+// The two orders around a cancel: the worker past the point the test waits
+// for (a reply the server holds), or the test thread's cancel first.
+enum class Order { kWorkerFirst, kTestFirst };
 
 struct Worker {
   const MailRequest* request;
   uint8_t interactive;
   HWND window;
   HANDLE cancelEvent;
+  int holdAtStep;
   int result;
   DWORD threadId;
+  int stepsHere;
+  bool heldUntilCancel;
 };
+
+Worker* heldWorker;
+
+// On the worker's thread, so each step reaches it inside the dialogue: passes
+// the step on to the test thread and holds the worker at the chosen one.
+LRESULT CALLBACK HoldingProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMailProgressMessage) {
+    Worker* worker = heldWorker;
+    SendNotifyMessageW(worker->window, message, wParam, lParam);
+    if (++worker->stepsHere == worker->holdAtStep)
+      worker->heldUntilCancel =
+          WaitForSingleObject(worker->cancelEvent, testing_support::kWaitDeadlineMs) == WAIT_OBJECT_0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND HoldingProgressWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = HoldingProgressProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"MailTestHoldingProgress";
+  RegisterClassW(&wc);  // fails harmlessly once registered
+  return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
 
 unsigned __stdcall WorkerProc(void* argument) {
   Worker* worker = static_cast<Worker*>(argument);
   worker->threadId = GetCurrentThreadId();
   MessageBoxCatcher catcher;  // this thread's boxes
+  HWND holding = nullptr;
+  if (worker->holdAtStep > 0) {
+    heldWorker = worker;
+    holding = HoldingProgressWindow();
+  }
   MailSession* session = new MailSession{};
   session->cancelEvent = worker->cancelEvent;
-  worker->result = SendMail(session, worker->window, worker->interactive, worker->request);
+  worker->result =
+      SendMail(session, holding != nullptr ? holding : worker->window, worker->interactive, worker->request);
   CloseMailConnection(session);
   delete session;
+  if (holding != nullptr) DestroyWindow(holding);
   return 0;
 }
 
@@ -152,13 +200,11 @@ HWND ProgressWindow() {
 }
 
 // Runs one session on a worker thread, as the mail jobs do, while this thread
-// pumps the progress messages. cancelAfterMs > 0 cancels after that time,
-// cancelAtStep > 0 once that many progress steps have come.
-Outcome RunSession(const MailRequest& request, uint8_t interactive = 1, DWORD cancelAfterMs = 0,
-                   int cancelAtStep = 0) {
+// pumps the progress messages and sets the cancel as planned.
+Outcome RunSession(const MailRequest& request, uint8_t interactive = 1, const CancelPlan& plan = {}) {
   stepsSeen = 0;
   HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  Worker worker = {&request, interactive, ProgressWindow(), cancel, 0, 0};
+  Worker worker = {&request, interactive, ProgressWindow(), cancel, plan.holdAtStep, 0, 0, 0, false};
   ULONGLONG start = GetTickCount64();
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerProc, &worker, 0, nullptr));
   bool cancelled = false;
@@ -167,8 +213,7 @@ Outcome RunSession(const MailRequest& request, uint8_t interactive = 1, DWORD ca
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     if (wait == WAIT_OBJECT_0) break;
-    if (!cancelled && ((cancelAfterMs > 0 && GetTickCount64() - start >= cancelAfterMs) ||
-                       (cancelAtStep > 0 && stepsSeen >= cancelAtStep))) {
+    if (!cancelled && plan.when && plan.when()) {
       SetEvent(cancel);
       cancelled = true;
     }
@@ -181,6 +226,7 @@ Outcome RunSession(const MailRequest& request, uint8_t interactive = 1, DWORD ca
   CloseHandle(cancel);
   outcome.result = worker.result;
   outcome.steps = stepsSeen;
+  outcome.heldUntilCancel = worker.heldUntilCancel;
   for (const CaughtMessageBox& box : CaughtMessageBoxes())
     if (box.threadId == worker.threadId) outcome.boxes.push_back(box);
   return outcome;
@@ -453,33 +499,79 @@ TEST(SmtpSessionTest, RecipientAnswered251IsAccepted) {
 }
 
 TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
-  // The server holds its reply to RCPT for 2 s; the cancel comes with the
-  // step of MAIL FROM: the 4th in plain, the 8th after STARTTLS and AUTH.
-  const std::pair<ErrorCase, int> kCases[] = {
-      {{kLongCram, "stallrcpt-plain@example.test", 0, 0, "127.0.0.1", L"", L""}, 4},
-      {{kStartTlsInject, "stallrcpt-tls@example.test", 1, 2, "localhost", L"", L""}, 8},
+  // The server holds its reply to RCPT until the client's next command. The
+  // cancel comes while it holds it, or with the step of MAIL FROM (the 4th in
+  // plain, the 8th after STARTTLS and AUTH) before RCPT goes out.
+  const struct {
+    int port;
+    const char* name;
+    int useAuth;
+    int security;
+    const char* server;
+    int mailStep;
+  } kCases[] = {
+      {kLongCram, "plain", 0, 0, "127.0.0.1", 4},
+      {kStartTlsInject, "tls", 1, 2, "localhost", 8},
   };
-  for (const auto& [c, mailStep] : kCases) {
-    SCOPED_TRACE(c.to);
-    Outcome outcome = RunSession(MakeRequest(c.port, c.to, c.useAuth, c.security, c.server), 1, 0, mailStep);
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_TRUE(outcome.boxes.empty());
-    EXPECT_FALSE(ReadDelivered(c.port, c.to).found);
-    const int port = c.port;
-    const std::string to = c.to;
-    EXPECT_TRUE(testing_support::PumpMessagesUntil(
-        [&] { return mail_test_files::QuitsSeen(kState, port, to) == 1; }, 5000));
+  for (const auto& c : kCases) {
+    for (const Order order : {Order::kWorkerFirst, Order::kTestFirst}) {
+      const std::string who = std::string(order == Order::kTestFirst ? "testfirst-" : "workerfirst-") + c.name;
+      const std::string to = "stallrcpt-" + who + "@example.test";
+      const std::string from = who + "@example.test";  // finds this dialogue's QUIT
+      SCOPED_TRACE(to);
+      MailRequest request = MakeRequest(c.port, to.c_str(), c.useAuth, c.security, c.server);
+      strcpy(request.from, from.c_str());
+      CancelPlan plan;
+      if (order == Order::kTestFirst) {
+        plan.holdAtStep = c.mailStep;
+        plan.when = [&] { return stepsSeen >= c.mailStep; };
+      } else {
+        plan.when = [&] { return mail_test_files::Held(kState, c.port, to); };
+      }
+      Outcome outcome = RunSession(request, 1, plan);
+      EXPECT_EQ(outcome.result, -1);
+      EXPECT_TRUE(outcome.boxes.empty());
+      EXPECT_EQ(outcome.steps, c.mailStep);  // none after the cancel
+      EXPECT_EQ(outcome.heldUntilCancel, order == Order::kTestFirst);
+      EXPECT_FALSE(ReadDelivered(c.port, to).found);
+      // One QUIT, in the phase's mode (over TLS the server reads nothing
+      // else), with the recipient only where RCPT had gone out.
+      std::vector<std::string> quits;
+      EXPECT_TRUE(testing_support::PumpMessagesUntil([&] {
+        quits = mail_test_files::QuitRecipients(kState, c.port, from);
+        return !quits.empty();
+      }));
+      EXPECT_EQ(quits, std::vector<std::string>{order == Order::kTestFirst ? "-" : to});
+    }
   }
+}
+
+// Waits until a connection whose replies have all been read turns readable:
+// the peer has reset (or closed) it.
+bool WaitUntilPeerGone(SOCKET sock) {
+  const ULONGLONG deadline = GetTickCount64() + testing_support::kWaitDeadlineMs;
+  while (GetTickCount64() < deadline) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(sock, &set);
+    timeval limit = {0, 100 * 1000};
+    const int ready = select(0, &set, nullptr, nullptr, &limit);
+    if (ready == SOCKET_ERROR) return false;
+    if (ready > 0) return true;
+  }
+  return false;
 }
 
 // Cancels from the worker's own progress window at the step after RCPT,
 // and holds the worker until the server has reset the connection.
 HANDLE quitFailCancel;
 int quitFailSteps;
+MailSession* quitFailSession;
+bool quitFailResetSeen;
 LRESULT CALLBACK CancelAfterRcptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kMailProgressMessage && ++quitFailSteps == 5) {
     SetEvent(quitFailCancel);
-    Sleep(1500);
+    quitFailResetSeen = WaitUntilPeerGone(quitFailSession->sock);
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -502,6 +594,7 @@ unsigned __stdcall QuitFailWorkerProc(void* argument) {
   HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
   MailSession* session = new MailSession{};
   session->cancelEvent = quitFailCancel;
+  quitFailSession = session;
   worker->result = SendMail(session, window, 1, worker->request);
   CloseMailConnection(session);
   delete session;
@@ -516,12 +609,14 @@ TEST(SmtpSessionTest, AFailedQuitAfterACancelIsReportedAndTheMailStillCountsAsCa
   MailRequest request = MakeRequest(kLongCram, "quitfail-plain@example.test");
   quitFailCancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   quitFailSteps = 0;
+  quitFailResetSeen = false;
   QuitFailWorker worker = {&request, 0, {}};
   HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, QuitFailWorkerProc, &worker, 0, nullptr));
-  ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(thread, 2 * testing_support::kWaitDeadlineMs), WAIT_OBJECT_0);
   CloseHandle(thread);
   CloseHandle(quitFailCancel);
   EXPECT_EQ(quitFailSteps, 5);
+  EXPECT_TRUE(quitFailResetSeen);
   EXPECT_EQ(worker.result, -1);
   ASSERT_EQ(worker.boxes.size(), 1u);
   EXPECT_EQ(worker.boxes[0].caption, L"メール送信エラー #50");
@@ -615,14 +710,21 @@ TEST(SmtpSessionTest, ConnectTimesOutAfterTwentySeconds) {
 }
 
 TEST(SmtpSessionTest, CancelDuringConnectEndsAtOnceWithoutMessage) {
-  Outcome outcome = RunSession(MakeRequest(kBacklogFull, "cancel@example.test"), 1, 300);
+  // With the first step the address is converted and the connect begins;
+  // no cancel is looked at before its wait, whichever thread runs first.
+  Outcome outcome =
+      RunSession(MakeRequest(kBacklogFull, "cancel@example.test"), 1, {[] { return stepsSeen >= 1; }});
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
   EXPECT_LT(outcome.elapsedMs, kMailConnectTimeoutMs / 2);
 }
 
 TEST(SmtpSessionTest, CancelWhileWaitingForAReplyEndsWithoutMessage) {
-  Outcome outcome = RunSession(MakeRequest(kStalled, "cancel2@example.test"), 1, 1000);
+  // The cancel comes once the server holds its reply to MAIL FROM.
+  MailRequest request = MakeRequest(kStalled, "cancel2@example.test");
+  strcpy(request.from, "cancel2@example.test");
+  Outcome outcome =
+      RunSession(request, 1, {[] { return mail_test_files::Held(kState, kStalled, "cancel2@example.test"); }});
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
   EXPECT_LT(outcome.elapsedMs, kMailStepTimeoutMs);
@@ -666,7 +768,9 @@ TEST(SmtpSessionTest, TrickledHandshakeTimesOutWithinTheStepDeadline) {
 }
 
 TEST(SmtpSessionTest, CancelDuringTheHandshakeEndsAtOnceWithoutMessage) {
-  Outcome outcome = RunSession(MakeRequest(kTlsTrickle, "cancel3@example.test", 1, 1, "localhost"), 1, 1500);
+  // The cancel comes with the step of the connect, the handshake's start.
+  Outcome outcome = RunSession(MakeRequest(kTlsTrickle, "cancel3@example.test", 1, 1, "localhost"), 1,
+                               {[] { return stepsSeen >= 2; }});
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
   EXPECT_LT(outcome.elapsedMs, 9000u);  // before the trickle's first byte
@@ -674,7 +778,9 @@ TEST(SmtpSessionTest, CancelDuringTheHandshakeEndsAtOnceWithoutMessage) {
 
 // A resolver that never answers until the test lets it go.
 HANDLE resolverRelease;
+HANDLE resolverEntered;
 int WSAAPI StalledResolve(const char*, const char*, const addrinfo*, addrinfo** result) {
+  SetEvent(resolverEntered);
   WaitForSingleObject(resolverRelease, 120000);
   *result = nullptr;
   return WSAHOST_NOT_FOUND;
@@ -684,6 +790,7 @@ class StalledResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resolverRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    resolverEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetMailResolveCall(StalledResolve);
   }
   void TearDown() override {
@@ -714,7 +821,8 @@ TEST_F(StalledResolverTest, ASlowLookupAndTheConnectTimesOutWithinOneLimit) {
 }
 
 TEST_F(StalledResolverTest, CancelDuringNameResolutionEndsAtOnceWithoutMessage) {
-  Outcome outcome = RunSession(MakeRequest(kPlain, "resolve2@example.test", 0, 0, "mail.example.test"), 1, 300);
+  Outcome outcome = RunSession(MakeRequest(kPlain, "resolve2@example.test", 0, 0, "mail.example.test"), 1,
+                               {[] { return WaitForSingleObject(resolverEntered, 0) == WAIT_OBJECT_0; }});
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
   EXPECT_LT(outcome.elapsedMs, kMailConnectTimeoutMs / 2);
@@ -801,25 +909,31 @@ TEST_F(TrustChangeTest, ACertificateInTheDisallowedStoreIsNeverTrusted) {
 
 // A reading of the trust stores that takes until the test lets it go.
 HANDLE storeRelease;
+HANDLE storeReadingBegun;
+std::atomic<bool> storeReadingEnded{false};
 HCERTSTORE WINAPI SlowStoreOpener(const wchar_t* name) {
+  SetEvent(storeReadingBegun);
   WaitForSingleObject(storeRelease, 60000);
+  storeReadingEnded = true;
   return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER | CERT_STORE_READONLY_FLAG,
                        name);
 }
 
 TEST(SmtpSessionTest, CancelNeverWaitsForAReadingOfTheTrustStores) {
   storeRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  storeReadingBegun = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  storeReadingEnded = false;
   SetTrustStoreOpener(SlowStoreOpener);
   // The self-signed chain does not verify against the stores as read, so
   // they are read again; the cancel comes during that reading.
-  Outcome outcome =
-      RunSession(MakeRequest(kTlsSelfSigned, "cancel-trust@example.test", 1, 1, "localhost"), 1, 1500);
+  Outcome outcome = RunSession(MakeRequest(kTlsSelfSigned, "cancel-trust@example.test", 1, 1, "localhost"), 1,
+                               {[] { return WaitForSingleObject(storeReadingBegun, 0) == WAIT_OBJECT_0; }});
+  const bool endedBeforeTheReading = !storeReadingEnded;
   SetTrustStoreOpener(nullptr);
   SetEvent(storeRelease);  // the reading ends on its own thread
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
-  EXPECT_GE(outcome.elapsedMs, 1400u);
-  EXPECT_LT(outcome.elapsedMs, 5000u);
+  EXPECT_TRUE(endedBeforeTheReading);
 }
 
 TEST(SmtpSessionTest, TheBase64PasswordLeavesNoUnwipedCopyOnTheHeap) {
