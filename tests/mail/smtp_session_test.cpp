@@ -501,7 +501,9 @@ TEST(SmtpSessionTest, RecipientAnswered251IsAccepted) {
 TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
   // The server holds its reply to RCPT until the client's next command. The
   // cancel comes while it holds it, or with the step of MAIL FROM (the 4th in
-  // plain, the 8th after STARTTLS and AUTH) before RCPT goes out.
+  // plain, the 8th after STARTTLS and AUTH) before RCPT goes out. A plain send
+  // waits for the socket and sees the cancel there; over TLS the write goes
+  // out at once and the cancel is seen at the reply read, after RCPT.
   const struct {
     int port;
     const char* name;
@@ -509,9 +511,10 @@ TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
     int security;
     const char* server;
     int mailStep;
+    bool rcptAfterEarlyCancel;
   } kCases[] = {
-      {kLongCram, "plain", 0, 0, "127.0.0.1", 4},
-      {kStartTlsInject, "tls", 1, 2, "localhost", 8},
+      {kLongCram, "plain", 0, 0, "127.0.0.1", 4, false},
+      {kStartTlsInject, "tls", 1, 2, "localhost", 8, true},
   };
   for (const auto& c : kCases) {
     for (const Order order : {Order::kWorkerFirst, Order::kTestFirst}) {
@@ -541,7 +544,8 @@ TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
         quits = mail_test_files::QuitRecipients(kState, c.port, from);
         return !quits.empty();
       }));
-      EXPECT_EQ(quits, std::vector<std::string>{order == Order::kTestFirst ? "-" : to});
+      const bool rcptSent = order == Order::kWorkerFirst || c.rcptAfterEarlyCancel;
+      EXPECT_EQ(quits, std::vector<std::string>{rcptSent ? to : "-"});
     }
   }
 }
