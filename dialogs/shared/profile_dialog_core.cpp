@@ -44,7 +44,8 @@ std::wstring NameEditText(HWND dialog, const ProfileDialogConfig& config) {
 // The user saved "abc" over "ABC": the file, its row, its default entry and
 // a stored default all take the name as typed.
 void TakeNewLetterCase(HWND dialog, const ProfileDialogConfig& config, int row, const std::wstring& name) {
-  MatchProfileFileCase(config.folder, name.c_str());
+  // A file that kept its old name keeps its row, entry and default too.
+  if (!MatchProfileFileCase(config.folder, name.c_str())) return;
   if (RowName(row) != name) ListView_SetItemText(listView, row, 0, const_cast<wchar_t*>(name.c_str()));
   HWND combo = Item(dialog, config.defaultComboId);
   const int entry = ComboEntry(dialog, config, name.c_str());
