@@ -17,7 +17,7 @@ program_pid=$!
 # Taken before the choice: the end lies two minutes after it, at whole
 # minutes, so 60-120 s after this however long the chooser then takes.
 started=$(date +%s)
-wine "$press_start" quick 1 || fail "the quick menu entry could not be chosen"
+wine "$press_start" quick 1 || fail "the quick menu entry could not be chosen ($?)"
 e2e_wait_while_running "$program_pid" 240
 kill -0 "$program_pid" 2>/dev/null && fail "the countdown did not end the session within 240s"
 elapsed=$(( $(date +%s) - started ))

@@ -2,15 +2,33 @@
 // user starts the loaded default profile. Waits up to a minute for the frame.
 //   press_start.exe            "開始" only
 //   press_start.exe quick <n>  first the right click on the dialog and entry n
-//                              (1-5) of the end menu, by keyboard, then "開始"
+//                              (1-5) of the end menu, by keyboard, then, once
+//                              the end pickers show the entry's time, "開始"
 //   press_start.exe nudge      after "開始", moves the mouse now and then, as a
 //                              user back at the machine does, until the
 //                              program's frame is gone (0) or for two minutes (3)
+// Exit codes: 1 no dialog; 2 the menu did not open or did not close; 3 the
+// frame outlived the nudges; 4 the end pickers never showed the entry.
 #include <windows.h>
 
 #include <cwchar>
+#include <string>
+
+#include "settings_dialog.h"
+#include "wait.h"
 
 namespace {
+
+// Polls state of another process, which no message of ours announces.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + testing_support::kWaitDeadlineMs;
+  while (!done()) {
+    if (GetTickCount64() >= deadline) return done();
+    Sleep(50);
+  }
+  return true;
+}
 
 HWND WaitForDialog() {
   for (int i = 0; i < 600; ++i) {
@@ -35,12 +53,21 @@ int VisibleMenus(HWND* last = nullptr) {
 }
 
 HWND WaitForMenus(int count) {
-  for (int i = 0; i < 100; ++i) {
-    HWND last = nullptr;
-    if (VisibleMenus(&last) >= count) return last;
-    Sleep(100);
+  HWND last = nullptr;
+  return WaitUntil([&] { return VisibleMenus(&last) >= count; }) ? last : nullptr;
+}
+
+// What the end date and time pickers show, through WM_GETTEXT, which is
+// carried across processes (DTM_GETSYSTEMTIME is not).
+std::wstring EndPickersText(HWND dialog) {
+  std::wstring shown;
+  for (int id : {kEndDatePickerId, kEndTimePickerId}) {
+    wchar_t text[64] = L"";
+    GetDlgItemTextW(dialog, id, text, 64);
+    shown += text;
+    shown += L'|';
   }
-  return nullptr;
+  return shown;
 }
 
 void Key(HWND window, WPARAM key) {
@@ -49,19 +76,24 @@ void Key(HWND window, WPARAM key) {
   Sleep(300);
 }
 
-// Entry `item` of the first popup of the quick menu.
-bool ChooseQuickEntry(HWND dialog, int item) {
+// Entry `item` of the first popup of the quick menu; 0 once the end pickers
+// show the time it set, else the exit code. The entry moves the end from the
+// dialog's opening time, so what they show changes.
+int ChooseQuickEntry(HWND dialog, int item) {
+  const std::wstring before = EndPickersText(dialog);
   PostMessageW(dialog, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
   HWND menu = WaitForMenus(1);
-  if (!menu) return false;
+  if (!menu) return 2;
   Key(menu, VK_DOWN);   // the end popup
   Key(menu, VK_RIGHT);  // opens it on its first entry
   HWND popup = WaitForMenus(2);
-  if (!popup) return false;
+  if (!popup) return 2;
   for (int i = 1; i < item; ++i) Key(popup, VK_DOWN);
   Key(popup, VK_RETURN);
-  for (int i = 0; i < 50 && VisibleMenus() > 0; ++i) Sleep(100);
-  return true;
+  if (!WaitUntil([] { return VisibleMenus() == 0; })) return 2;
+  // The menu closes before the program sets the pickers.
+  if (!WaitUntil([&] { return EndPickersText(dialog) != before; })) return 4;
+  return 0;
 }
 
 // Input the program's low-level hooks see, from this other process.
@@ -90,8 +122,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND dialog = WaitForDialog();
   if (!dialog) return 1;
   if (argc == 3 && wcscmp(argv[1], L"quick") == 0) {
-    if (!ChooseQuickEntry(dialog, _wtoi(argv[2]))) return 2;
-    Sleep(500);
+    if (const int failed = ChooseQuickEntry(dialog, _wtoi(argv[2]))) return failed;
   }
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));

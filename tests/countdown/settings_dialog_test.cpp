@@ -690,8 +690,10 @@ TEST_F(TimerSettingsDialogTest, HandOverStartsTheSchedulerAndEnds) {
   // No arguments; shown normally.
   EXPECT_EQ(testing_support::ReadBytes(record).rfind("\t1\t1\t1\t", 0), 0u) << testing_support::ReadBytes(record);
   SetEnvironmentVariableW(L"SOPORA_RECORD_FILE", nullptr);
-  // Lets the stand-in let go of its file before the folder goes.
-  Sleep(200);
+  // The folder goes after the test only once the stand-in has let go of it.
+  EXPECT_TRUE(testing_support::DeleteWhenReleased(record)) << "the stand-in still holds its record";
+  EXPECT_TRUE(testing_support::DeleteWhenReleased(temp_.Path(L"SoporaScheduler.exe")))
+      << "the stand-in still runs";
 }
 
 TEST(TimerStartChecks, TheQuestionsStayWithinTheirBuffers) {

@@ -4,7 +4,6 @@
 
 #include <psapi.h>
 
-#include <chrono>
 #include <new>
 #include <string>
 
@@ -270,6 +269,7 @@ MemoryUse CurrentMemoryUse() {
 }
 
 // A whole, valid image of 30000 x 30000 pixels: decoding it takes gigabytes.
+// Refused from its header, the file is never read whole for the decoder.
 TEST_F(SkinTest, AnImageLargerThanTheScreenIsRefusedBeforeItIsDecoded) {
   MakeSkin(L"Good", L"[skin]\r\nImage=face.png\r\n[Text1]\r\nFontSize=17\r\n", L"face.png",
            ResourceBytes(199));
@@ -278,16 +278,20 @@ TEST_F(SkinTest, AnImageLargerThanTheScreenIsRefusedBeforeItIsDecoded) {
   MakeSkin(L"Huge", L"[skin]\r\nImage=huge.png\r\n[Text1]\r\nFontSize=5\r\n", L"huge.png",
            BlackPng(30000, 30000, 1));
   testing_support::ClearCaughtMessageBoxes();
+  // The decoder only ever gets the whole file, in a block from this source.
+  static SIZE_T blocks;
+  blocks = 0;
+  SetSkinImageBlockSource([](SIZE_T bytes) {
+    ++blocks;
+    return GlobalAlloc(GMEM_MOVEABLE, bytes);
+  });
 
   const MemoryUse memoryBefore = CurrentMemoryUse();
-  const auto start = std::chrono::steady_clock::now();
   const bool loaded = LoadSkin(L"Huge", nullptr);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
   const MemoryUse memoryAfter = CurrentMemoryUse();
 
   EXPECT_FALSE(loaded);
-  EXPECT_LT(elapsed.count(), 1000) << "took " << elapsed.count() << " ms";
+  EXPECT_EQ(blocks, 0u) << "the file was read whole for the decoder";
   const SIZE_T fewMegabytes = 8 * 1024 * 1024;
   EXPECT_LT(memoryAfter.peakWorkingSet, memoryBefore.peakWorkingSet + fewMegabytes)
       << "the peak grew by " << (memoryAfter.peakWorkingSet - memoryBefore.peakWorkingSet);

@@ -104,9 +104,7 @@ class LauncherTest : public TempFolderTest {
   // A fresh record; a child that has written its line may not have closed
   // the file yet, and until it has, the file cannot be deleted.
   void ForgetStarted() {
-    EXPECT_TRUE(testing_support::PumpMessagesUntil(
-        [&] { return DeleteFileW(record_.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }))
-        << "a child still holds the record";
+    EXPECT_TRUE(testing_support::DeleteWhenReleased(record_)) << "a child still holds the record";
   }
 
   static std::vector<std::wstring> FirstArguments(const std::vector<Started>& started) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "message_box_catcher.h"
+#include "wait.h"
 
 namespace testing_support {
 
@@ -83,6 +84,11 @@ std::wstring ReadUtf16Text(const std::wstring& path) {
 
 bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool DeleteWhenReleased(const std::wstring& path) {
+  return PumpMessagesUntil(
+      [&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; });
 }
 
 void TempFolderTest::SetUp() {

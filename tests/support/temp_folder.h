@@ -29,6 +29,9 @@ std::string ReadBytes(const std::wstring& path);
 // A UTF-16LE text file (an error log) without its byte-order mark; empty when missing.
 std::wstring ReadUtf16Text(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// Deletes a file that a child process may not have closed yet, waiting until
+// it lets go; true once the file is gone, false if it is still held.
+bool DeleteWhenReleased(const std::wstring& path);
 
 // A test that runs inside its own temporary folder (the programs keep their
 // ini files and logs in the current folder) with the message-box record cleared.
