@@ -113,6 +113,15 @@ TrustStoresOpening* StartOpening(DWORD* error) {
   return opening;
 }
 
+// Waits for an opening on the pool together with the cancel event, until the
+// deadline: WAIT_OBJECT_0 when it is done, WAIT_OBJECT_0 + 1 on a cancel.
+DWORD WaitForOpening(HANDLE done, HANDLE cancelEvent, ULONGLONG deadline) {
+  HANDLE waits[2] = {done, cancelEvent};
+  const ULONGLONG now = GetTickCount64();
+  return WaitForMultipleObjects(cancelEvent != nullptr ? 2 : 1, waits, FALSE,
+                                now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+}
+
 enum class TrustWait { Ready, Failed, Cancelled, TimedOut };
 
 // The stores as last read or, with afresh (or when none could be read yet),
@@ -133,10 +142,7 @@ TrustWait AcquireTrustStores(HANDLE cancelEvent, bool afresh, ULONGLONG deadline
   }
   TrustStoresOpening* opening = StartOpening(error);
   if (opening == nullptr) return TrustWait::Failed;
-  HANDLE waits[2] = {opening->done, cancelEvent};
-  const ULONGLONG now = GetTickCount64();
-  const DWORD wait = WaitForMultipleObjects(cancelEvent != nullptr ? 2 : 1, waits, FALSE,
-                                            now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+  const DWORD wait = WaitForOpening(opening->done, cancelEvent, deadline);
   TrustWait outcome = TrustWait::TimedOut;
   if (wait == WAIT_OBJECT_0) {
     if (opening->result != nullptr) {
@@ -249,10 +255,7 @@ bool OpenDisallowedStore(HANDLE cancelEvent, ULONGLONG deadline, HCERTSTORE* out
     delete opening;
     return false;
   }
-  HANDLE waits[2] = {opening->done, cancelEvent};
-  const ULONGLONG now = GetTickCount64();
-  const DWORD wait = WaitForMultipleObjects(cancelEvent != nullptr ? 2 : 1, waits, FALSE,
-                                            now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+  const DWORD wait = WaitForOpening(opening->done, cancelEvent, deadline);
   const bool opened = wait == WAIT_OBJECT_0;
   if (opened) *out = InterlockedExchangePointer(&opening->store, nullptr);
   ReleaseDisallowedOpening(opening);
