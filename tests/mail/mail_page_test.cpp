@@ -319,34 +319,24 @@ TEST_F(MailPageTest, TheAddressListShowsInTheListFontWhenThereIsOne) {
   const HFONT listFont = CreateFontIndirectW(&face);
   ASSERT_NE(listFont, nullptr);
   const HFONT startUpFont = meiryoUi16Font;
-  struct Shown {
-    HFONT list = nullptr;
-    HFONT edit = nullptr;
-    std::wstring row;
-  } shown[2];
+  HFONT normalFont = nullptr;
   for (int run = 0; run < 2; ++run) {
     meiryoUi16Font = run == 0 ? listFont : nullptr;
-    Shown& s = shown[run];
-    Run({Do([&s] {
-           s.list = reinterpret_cast<HFONT>(SendDlgItemMessageW(Page(), kMailAddressList, WM_GETFONT, 0, 0));
-           s.edit = reinterpret_cast<HFONT>(SendDlgItemMessageW(Page(), kMailNewAddressEdit, WM_GETFONT, 0, 0));
-           wchar_t text[300] = L"";
-           LVITEMW item{};
-           item.pszText = text;
-           item.cchTextMax = 300;
-           SendDlgItemMessageW(Page(), kMailAddressList, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
-           s.row = text;
+    Run({Do([&] {
+           HWND list = GetDlgItem(Page(), kMailAddressList);
+           normalFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(Page(), kMailNewAddressEdit, WM_GETFONT, 0, 0));
+           wchar_t row[300] = L"";
+           ListView_GetItemText(list, 0, 0, row, 300);
+           EXPECT_STREQ(row, L"list-font@example.test");
+           // Without the list font the list falls back to the normal font.
+           testing_support::ExpectListViewInFont(list, run == 0 ? listFont : normalFont,
+                                                 run == 0 ? "list font" : "normal font");
          }),
          Cancel()});
   }
   meiryoUi16Font = startUpFont;
-  EXPECT_EQ(shown[0].list, listFont);
-  EXPECT_EQ(shown[0].row, L"list-font@example.test");
-  EXPECT_EQ(testing_support::MissingGlyphs(shown[0].list, shown[0].row), L"");
-  // Without the list font the list falls back to the normal font.
-  EXPECT_NE(shown[1].list, nullptr);
-  EXPECT_EQ(shown[1].list, shown[1].edit);
-  EXPECT_NE(shown[1].list, listFont);
+  EXPECT_NE(normalFont, nullptr);
+  EXPECT_NE(normalFont, listFont);
   DeleteObject(listFont);
 }
 
