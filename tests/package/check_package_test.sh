@@ -14,7 +14,7 @@ check=$here/scripts/check_package.sh
 objcopy=i686-w64-mingw32-objcopy
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
+source "$here/tests/support/expect_outcome.sh"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/made" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
@@ -24,22 +24,6 @@ made=("$work"/made/*.zip)
 mkdir -p "$work/good"
 (cd "$work/good" && cmake -E tar xf "${made[0]}") || exit 1
 release=$(basename "${made[0]}" .zip)
-
-# expect PASS|FAIL TEXT NAME -- COMMAND...: wants the outcome, and TEXT in its output.
-expect() {
-  local want=$1 text=$2 name=$3 out rc=0
-  shift 4
-  out=$("$@" 2>&1) || rc=$?
-  local got=PASS
-  [ $rc -eq 0 ] || got=FAIL
-  if [ "$got" != "$want" ] || ! grep -qF -- "$text" <<<"$out"; then
-    echo "NOT OK: $name: wanted $want with '$text', got $got (exit $rc):" >&2
-    sed 's/^/    /' <<<"$out" >&2
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
-}
 
 # broken NAME: a copy of the good archive's folder in $folder, to break and
 # then pack into $archive with pack.

@@ -10,24 +10,7 @@ ctest=$3
 build=$4
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-
-# expect PASS|FAIL TEXT NAME -- ENV... : runs the command line after --
-# (through env) and wants its outcome, and TEXT in its output when not empty.
-expect() {
-  local want=$1 text=$2 name=$3 out rc=0
-  shift 4
-  out=$(env "$@" 2>&1) || rc=$?
-  local got=PASS
-  [ $rc -eq 0 ] || got=FAIL
-  if [ "$got" != "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-    echo "NOT OK: $name: wanted $want${text:+ with '$text'}, got $got (exit $rc):" >&2
-    sed 's/^/    /' <<<"$out" >&2
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
-}
+source "$(dirname "$0")/expect_outcome.sh"
 
 # fresh NAME: a home with a few files and an empty snapshot place.
 fresh() {
