@@ -137,33 +137,50 @@ class QuickMenuTest : public testing_support::TempFolderTest {
   // Opens the menu as a right click does and, once it shows, reads it and
   // walks to an item with the keyboard: `keys` after the menu opened, or
   // nothing (the menu is closed unread).
+  //
+  // Under load, Wine can deliver a focus change left over from a dialog that
+  // has just closed (the quick-menu editor) as WM_CANCELMODE to the owner
+  // while the next menu is open, which closes that menu before it was read
+  // or walked. Such a menu is opened again, a few times at most.
   std::vector<MenuItemInfo> OpenMenu(const std::vector<WPARAM>& keys, std::function<bool()> afterwards = {}) {
-    std::vector<MenuItemInfo> items;
-    bool keysSent = false;
-    ModalDriver driver([&] {
-      if (!keysSent) {
-        HMENU shown = FindShownPopupMenu();
-        if (!shown) return false;
-        items = DescribeMenu(shown);
-        GetWindowRect(ThisThreadsMenuWindow(), &menuRect_);
-        if (keys.empty()) {
-          EndMenu();
-        } else {
-          for (WPARAM key : keys) PostMessageW(dialog_, WM_KEYDOWN, key, 0);
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+      std::vector<MenuItemInfo> items;
+      bool keysSent = false;
+      ModalDriver driver([&] {
+        if (!keysSent) {
+          HMENU shown = FindShownPopupMenu();
+          if (!shown) return false;
+          items = DescribeMenu(shown);
+          GetWindowRect(ThisThreadsMenuWindow(), &menuRect_);
+          if (keys.empty()) {
+            EndMenu();
+          } else {
+            for (WPARAM key : keys) PostMessageW(dialog_, WM_KEYDOWN, key, 0);
+          }
+          keysSent = true;
+          return !afterwards;
         }
-        keysSent = true;
-        return !afterwards;
+        return afterwards();
+      });
+      // Away from the pointer: a menu that opens under it selects the item there.
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      menuPoint_ = {cursor.x < 500 ? 700 : 100, cursor.y < 400 ? 450 : 100};
+      TimerShowQuickMenu(dialog_, menuPoint_);
+      // Keys still queued mean the menu closed before it took the last one.
+      bool keysLeft = false;
+      MSG key;
+      while (PeekMessageW(&key, dialog_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) keysLeft = true;
+      if (!keysSent || keysLeft) {
+        if (attempt < kAttempts) continue;
+        ADD_FAILURE() << "the menu closed before it was read or walked, " << kAttempts << " times";
+        return items;
       }
-      return afterwards();
-    });
-    // Away from the pointer: a menu that opens under it selects the item there.
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    menuPoint_ = {cursor.x < 500 ? 700 : 100, cursor.y < 400 ? 450 : 100};
-    TimerShowQuickMenu(dialog_, menuPoint_);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return driver.finished(); }));
-    EXPECT_EQ(FindShownPopupMenu(), nullptr);
-    return items;
+      EXPECT_TRUE(PumpMessagesUntil([&] { return driver.finished(); }));
+      EXPECT_EQ(FindShownPopupMenu(), nullptr);
+      return items;
+    }
   }
   // The keys to item `item` of the popup at `position` (0 end, 1 resume, 3 reset).
   static std::vector<WPARAM> KeysTo(int position, int item) {
