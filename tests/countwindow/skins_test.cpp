@@ -59,6 +59,15 @@ class SkinTest : public TempFolderTest {
     }
   }
   std::wstring IniPath(const std::wstring& name) { return temp_.Path(L"skin\\" + name + L"\\data.ini"); }
+  // The count window fell back to its built-in form, with the program's own images.
+  static void ExpectBuiltInForm() {
+    EXPECT_EQ(appearance.form, Normal);
+    EXPECT_EQ(appearance.typeIndex, 0);
+    EXPECT_EQ(appearance.skinImage, nullptr);
+    EXPECT_EQ(GdiplusBitmapSize(appearance.typeImage).cx, 121);
+    EXPECT_EQ(GdiplusBitmapSize(appearance.textBackgroundImage).cx, 84);
+    EXPECT_EQ(CountWindowFormSize().cx, 121);
+  }
 };
 
 TEST_F(SkinTest, LayoutKeysAreReadWithTheirWidths) {
@@ -243,12 +252,7 @@ TEST_F(SkinTest, NamesStayInsideTheSkinFolderInBothPrograms) {
           EXPECT_EQ(boxes[0].caption, L"Pngファイル読み込みエラー");
           EXPECT_EQ(boxes[0].text, t.refusal);
         }
-        // The built-in form, with this program's own images.
-        EXPECT_EQ(appearance.form, Normal);
-        EXPECT_EQ(appearance.typeIndex, 0);
-        EXPECT_EQ(appearance.skinImage, nullptr);
-        EXPECT_EQ(GdiplusBitmapSize(appearance.typeImage).cx, 121);
-        EXPECT_EQ(CountWindowFormSize().cx, 121);
+        ExpectBuiltInForm();
       }
     }
   }
@@ -436,11 +440,7 @@ TEST_F(SkinTest, PaddedAndUnaffordableSkinImagesFallBackInBothPrograms) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].caption, L"Pngファイル読み込みエラー");
       EXPECT_EQ(boxes[0].text, c.message);
-      EXPECT_EQ(appearance.form, Normal);
-      EXPECT_EQ(appearance.typeIndex, 0);
-      EXPECT_EQ(appearance.skinImage, nullptr);
-      EXPECT_EQ(GdiplusBitmapSize(appearance.typeImage).cx, 121);
-      EXPECT_EQ(GdiplusBitmapSize(appearance.textBackgroundImage).cx, 84);
+      ExpectBuiltInForm();
     }
   }
   // With memory again the same skin loads.
@@ -533,12 +533,8 @@ TEST_F(SkinTest, StartUpFallsBackToNormalWhenTheSkinCannotBeLoaded) {
     LoadCountWindowImages(nullptr);
     SCOPED_TRACE(broken);
     ASSERT_EQ(CaughtMessageBoxes().size(), 1u);
-    EXPECT_EQ(appearance.form, Normal);
-    EXPECT_EQ(appearance.typeIndex, 0);
+    ExpectBuiltInForm();
     EXPECT_EQ(appearance.textBackgroundIndex, 0);
-    EXPECT_EQ(GdiplusBitmapSize(appearance.typeImage).cx, 121);
-    EXPECT_EQ(GdiplusBitmapSize(appearance.textBackgroundImage).cx, 84);
-    EXPECT_EQ(CountWindowFormSize().cx, 121);
   }
   EXPECT_EQ(CaughtMessageBoxes()[0].text, L"bad.pngを画像として読み込めません。");
 }

@@ -35,6 +35,8 @@ broken() {
   archive=$work/$1.zip
 }
 pack() { (cd "$(dirname "$folder")" && cmake -E tar cf "$archive" --format=zip "$release"); }
+# fails_check TEXT NAME [SYMBOLS]: the check must refuse $archive, naming TEXT.
+fails_check() { expect FAIL "$1" "$2" -- "$check" "$archive" "$scheduler_version" "$countdown_version" "${@:3}"; }
 
 # A small program to stand in for one of the two: 64-bit, or importing a DLL
 # that Windows does not ship.
@@ -50,42 +52,42 @@ expect PASS "ok:" "the archive as made passes" -- "$check" "${made[0]}" "$schedu
 broken unstripped
 cp "$build/countdown/Sopora.exe" "$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe carries debug sections: .debug_" "the build's unstripped program fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe carries debug sections: .debug_" "the build's unstripped program fails"
 
 broken no_skin
 rm -r "$folder/skin"
 pack
-expect FAIL "no skin folder beside the programs" "an archive without the skin fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "no skin folder beside the programs" "an archive without the skin fails"
 
 broken no_skin_image
 rm "$folder"/skin/*/image.png
 pack
-expect FAIL "the image its data.ini names, is missing" "a skin without its image fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "the image its data.ini names, is missing" "a skin without its image fails"
 
 broken no_program
 rm "$folder/SoporaScheduler.exe"
 pack
-expect FAIL "SoporaScheduler.exe is missing" "an archive without the scheduler fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "SoporaScheduler.exe is missing" "an archive without the scheduler fails"
 
 broken symbols_packed
 cp "$build/release/Sopora.exe.debug" "$folder/"
 pack
-expect FAIL "Sopora.exe.debug is in the archive" "symbols in the archive fail" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe.debug is in the archive" "symbols in the archive fail"
 
 broken wide
 compile x86_64-w64-mingw32-gcc-posix "$folder/Sopora.exe" || compile x86_64-w64-mingw32-gcc "$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe is not a 32-bit x86 Windows program (PE machine 0x8664)" "a 64-bit program fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe is not a 32-bit x86 Windows program (PE machine 0x8664)" "a 64-bit program fails"
 
 broken console
 "$objcopy" --subsystem console "$folder/SoporaScheduler.exe"
 pack
-expect FAIL "SoporaScheduler.exe is not a Windows GUI program" "a console program fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "SoporaScheduler.exe is not a Windows GUI program" "a console program fails"
 
 broken no_version
 "$objcopy" --remove-section .rsrc "$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe has no version resource" "a program without resources fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe has no version resource" "a program without resources fails"
 
 expect FAIL "Sopora.exe's version resource lacks FILEVERSION 9, 5, 0, 0" "another version fails" -- "$check" "${made[0]}" "$scheduler_version" 9.05
 
@@ -94,12 +96,12 @@ mv "$folder/Sopora.exe" "$work/swapped/Sopora.exe"
 mv "$folder/SoporaScheduler.exe" "$folder/Sopora.exe"
 mv "$work/swapped/Sopora.exe" "$folder/SoporaScheduler.exe"
 pack
-expect FAIL "Sopora.exe's version resource lacks VALUE \"OriginalFilename\", \"Sopora.exe\"" "swapped programs fail" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe's version resource lacks VALUE \"OriginalFilename\", \"Sopora.exe\"" "swapped programs fail"
 
 broken no_link
 "$objcopy" --remove-section .gnu_debuglink "$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe has no debug link to Sopora.exe.debug" "a program without a debug link fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe has no debug link to Sopora.exe.debug" "a program without a debug link fails"
 
 # Symbols of another build: the scheduler's under the countdown program's name.
 mkdir -p "$work/other_symbols"
@@ -115,13 +117,13 @@ cp "$build/release/SoporaScheduler.exe.debug" "$work/lineless_symbols/"
 "$objcopy" --remove-section .gnu_debuglink --add-gnu-debuglink="$work/lineless_symbols/Sopora.exe.debug" \
   "$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe, beside its symbols, gives addr2line no source line of wWinMain" \
-  "symbols without source lines fail" -- "$check" "$archive" "$scheduler_version" "$countdown_version" "$work/lineless_symbols"
+fails_check "Sopora.exe, beside its symbols, gives addr2line no source line of wWinMain" \
+  "symbols without source lines fail" "$work/lineless_symbols"
 
 broken not_a_program
 echo "not a program" >"$folder/Sopora.exe"
 pack
-expect FAIL "Sopora.exe is not a Windows program" "a file that is no program fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "Sopora.exe is not a Windows program" "a file that is no program fails"
 
 broken foreign_import
 printf 'LIBRARY libfoo.dll\nEXPORTS\nfoo\n' >"$work/foo.def"
@@ -129,12 +131,12 @@ i686-w64-mingw32-dlltool -d "$work/foo.def" -l "$work/libfoo.a"
 printf 'void foo(void);\nint __stdcall WinMain(void* a, void* b, char* c, int d) { foo(); return 0; }\n' >"$work/foreign.c"
 i686-w64-mingw32-gcc-posix -mwindows -o "$folder/Sopora.exe" "$work/foreign.c" "$work/libfoo.a"
 pack
-expect FAIL "imports libfoo.dll, which Windows does not ship" "a program importing a foreign DLL fails" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "imports libfoo.dll, which Windows does not ship" "a program importing a foreign DLL fails"
 
 broken loose
 mv "$folder"/* "$work/loose/"
 rmdir "$folder"
 (cd "$work/loose" && cmake -E tar cf "$archive" --format=zip Sopora.exe SoporaScheduler.exe skin)
-expect FAIL "in place of one folder" "programs outside a folder fail" -- "$check" "$archive" "$scheduler_version" "$countdown_version"
+fails_check "in place of one folder" "programs outside a folder fail"
 
 [ $failures -eq 0 ] || { echo "$failures case(s) went wrong" >&2; exit 1; }

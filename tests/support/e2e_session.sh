@@ -72,8 +72,8 @@ e2e_stop_watch() {
 }
 
 # e2e_end_watch: ends the watch; sets file_opens and data_reads, how many opens
-# of the file and reads of its data it saw. One watch reports in order: once the mark's open is recorded,
-# every earlier read is too.
+# of the file and reads of its data it saw. One watch reports in order: once
+# the mark's open is recorded, every earlier read is too.
 e2e_end_watch() {
   : <"$watch_mark"
   until grep -qxF "OPEN $watch_mark" "$watch_log"; do
