@@ -132,10 +132,11 @@ TEST_F(CountdownProgramTest, DefaultProfileStartsAndTheTrayAbortBringsTheFrameBa
   ASSERT_NE(count, nullptr) << "no count window";
   HWND countDialog = WaitForProcessWindow(process.dwProcessId, L"#32770");
   ASSERT_NE(countDialog, nullptr) << "no count dialog";
+  // The end keeps whole minutes only, so up to a minute of the hour is already gone.
   wchar_t text[32] = L"";
   EXPECT_TRUE(WaitFor([&] {
     GetDlgItemTextW(countDialog, 1087, text, 32);
-    return std::wstring(text) >= L"00:59:00" && std::wstring(text) <= L"01:00:00";
+    return std::wstring(text) >= L"00:58:00" && std::wstring(text) <= L"01:00:00";
   })) << "shows " << std::string(text, text + wcslen(text));
 
   PostMessageW(frame, WM_COMMAND, 0x8003, 0);  // tray "中断"
