@@ -144,7 +144,7 @@ class QuickMenuTest : public testing_support::TempFolderTest {
   // or walked. Such a menu is opened again, a few times at most.
   std::vector<MenuItemInfo> OpenMenu(const std::vector<WPARAM>& keys, std::function<bool()> afterwards = {}) {
     constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
       std::vector<MenuItemInfo> items;
       bool keysSent = false;
       ModalDriver driver([&] {
@@ -172,15 +172,14 @@ class QuickMenuTest : public testing_support::TempFolderTest {
       bool keysLeft = false;
       MSG key;
       while (PeekMessageW(&key, dialog_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) keysLeft = true;
-      if (!keysSent || keysLeft) {
-        if (attempt < kAttempts) continue;
-        ADD_FAILURE() << "the menu closed before it was read or walked, " << kAttempts << " times";
+      if (keysSent && !keysLeft) {
+        EXPECT_TRUE(PumpMessagesUntil([&] { return driver.finished(); }));
+        EXPECT_EQ(FindShownPopupMenu(), nullptr);
         return items;
       }
-      EXPECT_TRUE(PumpMessagesUntil([&] { return driver.finished(); }));
-      EXPECT_EQ(FindShownPopupMenu(), nullptr);
-      return items;
     }
+    ADD_FAILURE() << "the menu closed before it was read or walked, " << kAttempts << " times";
+    return {};
   }
   // The keys to item `item` of the popup at `position` (0 end, 1 resume, 3 reset).
   static std::vector<WPARAM> KeysTo(int position, int item) {
