@@ -47,13 +47,16 @@ void FinishMailJob(MailJob& job) {
   JoinMailJob(&job);
   job.joining = 0;
   // Any completion still queued now names a job that is no longer live.
-  if (mailProgressDialog) {
-    if (job.closeMode == 1) {
-      DestroyWindow(mailProgressDialog);
-      mailProgressDialog = nullptr;
-    } else {
-      EndDialog(mailProgressDialog, 1);
-    }
+  CloseMailProgressDialog(job);
+}
+
+void CloseMailProgressDialog(const MailJob& job) {
+  if (!mailProgressDialog) return;
+  if (job.closeMode == 1) {
+    DestroyWindow(mailProgressDialog);
+    mailProgressDialog = nullptr;
+  } else {
+    EndDialog(mailProgressDialog, 1);
   }
 }
 

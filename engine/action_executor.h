@@ -21,6 +21,8 @@ int ExecutePowerAction(MailJob& job, int32_t action, const SYSTEMTIME& wake);
 // Finishes a mail job that is still running: waits for its thread (delivering
 // the messages sent to this thread), closes its handles and dialog 148.
 void FinishMailJob(MailJob& job);
+// Closes dialog 148 of a job whose worker no longer reports to it.
+void CloseMailProgressDialog(const MailJob& job);
 
 // Set when the countdown dialog is destroyed while the executor runs.
 extern uint8_t countdownRunAborted;

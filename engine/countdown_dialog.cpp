@@ -96,10 +96,19 @@ bool MailStillRuns() {
 }
 
 void CancelRunningMail() {
-  if (!mailJob.thread) return;
+  if (!mailJob.thread || mailJob.givenUp) return;
   CancelMailJob(&mailJob);
   FinishMailJob(mailJob);
   if (mailJob.cancelled) LogMailCutOff();
+}
+
+// The program ends: the worker has the exit's one limit, shared with every
+// other mail job, and one past it is given up and logged there once.
+void EndRunningMailAtExit() {
+  if (!mailJob.thread || mailJob.givenUp) return;
+  const bool joinedByOuterFrame = mailJob.joining;  // that frame closes dialog 148
+  EndEveryMailJob(LogMailCutOff);
+  if (!joinedByOuterFrame) CloseMailProgressDialog(mailJob);
 }
 
 void FormatCountdownText(double diffDays) {
@@ -319,7 +328,10 @@ INT_PTR CALLBACK CountdownDialogProc(HWND dialog, UINT message, WPARAM wParam, L
       if (mailProgressDialog) SendDlgItemMessageW(mailProgressDialog, 1091, PBM_STEPIT, 0, 0);
       return TRUE;
     case kMsgCancelMail:
-      CancelRunningMail();
+      if (wParam == kCancelMailAtExit)
+        EndRunningMailAtExit();
+      else
+        CancelRunningMail();
       return TRUE;
     case kMsgMailDone:
       OnMailDone(lParam);

@@ -143,7 +143,7 @@ void HandleMainCommand(HWND window, UINT id) {
   switch (id) {
     case kCmdExit:
       if (!PassPasswordLock(window)) return;
-      if (CountdownDialogExists()) SendMessageW(countdownDialog, kMsgCancelMail, 0, 0);
+      if (CountdownDialogExists()) SendMessageW(countdownDialog, kMsgCancelMail, kCancelMailAtExit, 0);
       DestroyRunWindows();
       DestroyIfOpen(&mainDialog);
       DestroyWindow(window);

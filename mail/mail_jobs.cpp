@@ -94,6 +94,7 @@ bool ComposeNotificationMail(const ScheduleItem& item, int32_t afterResume, Mail
 bool StartMailJob(MailJob* job, unsigned(__stdcall* procedure)(void*)) {
   job->thread = nullptr;
   job->joining = 0;
+  job->givenUp = 0;
   job->cancelled = 0;
   do {
     job->identity = static_cast<uint32_t>(InterlockedIncrement(&lastIdentity));
@@ -117,6 +118,7 @@ void CancelMailJob(MailJob* job) {
 }
 
 void JoinMailJob(MailJob* job) {
+  if (job->givenUp) return;
   if (job->thread != nullptr) {
     WaitForThreadPumping(job->thread);
     CloseHandle(job->thread);
@@ -143,10 +145,12 @@ void EndEveryMailJob(void (*unsent)(), DWORD limitMs) {
     const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
     const bool ended = WaitForThreadPumping(job->thread, left);
     const bool lost = !job->interactive && (!ended || job->cancelled);
-    if (ended)
+    if (ended) {
       JoinMailJob(job);
-    else
-      Forget(job);  // given up: the exit's second call must not wait for it again
+    } else {
+      job->givenUp = 1;  // the exit's later calls must not wait for it again
+      Forget(job);
+    }
     if (lost && unsent) unsent();
   }
 }

@@ -24,6 +24,9 @@ struct MailJob {
   int32_t cancelled;    // the worker ended on a cancel (set before it ends)
   uint8_t interactive;  // 1: failures in message boxes (the test mail)
   uint8_t joining;      // set while the owner waits for the worker
+  // Set when the program's end gave up waiting for the worker: nothing waits
+  // for it again, and its event and request stay, as it may still read them.
+  uint8_t givenUp;
   MailRequest request;  // complete before the thread starts; wiped after the join
 };
 
@@ -38,7 +41,8 @@ bool StartMailJob(MailJob* job, unsigned(__stdcall* procedure)(void*));
 // Asks the worker to stop: SetEvent, nothing else.
 void CancelMailJob(MailJob* job);
 // Waits for the worker while delivering the messages sent to this thread,
-// closes the thread and the cancel event and wipes the request.
+// closes the thread and the cancel event and wipes the request. Does nothing
+// to a job given up at the program's end.
 void JoinMailJob(MailJob* job);
 // What the job's worker posts as 0x8007's lParam.
 LPARAM MailCompletionOf(const MailJob* job);
@@ -49,7 +53,7 @@ extern const DWORD kMailWorkerEndLimitMs;
 // off in the middle of its dialogue. `unsent` is called once for each
 // unattended mail (not the user's test mail) that the cancel stopped before
 // it went out, or whose worker did not end in time. Such a worker is given
-// up: a later call neither waits for it nor reports it again.
+// up (`givenUp`): nothing later waits for it or reports it again.
 void EndEveryMailJob(void (*unsent)() = nullptr, DWORD limitMs = kMailWorkerEndLimitMs);
 
 // Whether a completion (0x8007's lParam) is the running worker's own.

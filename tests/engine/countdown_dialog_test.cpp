@@ -17,6 +17,7 @@
 #include "message_box_catcher.h"
 #include "next_due.h"
 #include "private_messages.h"
+#include "shared/error_log.h"
 #include "shared/power_actions.h"
 #include "temp_folder.h"
 
@@ -443,7 +444,8 @@ LRESULT CALLBACK CommandFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
+// Puts a frame that takes the tray's commands in place of the test window.
+void UseCommandFrame() {
   static const ATOM frameClass = [] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = CommandFrameProc;
@@ -455,6 +457,11 @@ TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
   DestroyWindow(mainWindow);
   mainWindow = CreateWindowExW(0, L"CountdownTestFrame", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, mainWindow);
+}
+
+TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
+  UseCommandFrame();
   ScheduleItem& item = DateSchedule(Shutdown, false);
   item.mailTo = 1;
   item.captureEnabled = 1;
@@ -478,6 +485,73 @@ TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
   EXPECT_FALSE(Performed());
   EXPECT_TRUE(IsWindow(frame));
   EXPECT_TRUE(CaughtMessageBoxes().empty());
+}
+
+// An after-resume mail's worker that ends on the cancel, and one that does not
+// end before its release, as a worker stuck in a call nothing can cancel.
+unsigned __stdcall CancellableWorker(void* param) {
+  MailJob* job = static_cast<MailJob*>(param);
+  if (WaitForSingleObject(job->cancelEvent, 60000) == WAIT_OBJECT_0) job->cancelled = 1;
+  return 0;
+}
+HANDLE stuckWorkerRelease;
+unsigned __stdcall StuckWorker(void*) {
+  WaitForSingleObject(stuckWorkerRelease, 3 * kMailWorkerEndLimitMs);
+  return 0;
+}
+
+size_t MailCutOffLines() {
+  const std::wstring log = testing_support::ReadUtf16Text(GetErrorLogFileName());
+  size_t count = 0;
+  for (size_t at = log.find(kMailCutOffText); at != std::wstring::npos; at = log.find(kMailCutOffText, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(CountdownTest, TheTraysExitJoinsTheAfterResumeMailAndClosesItsDialog) {
+  UseCommandFrame();
+  DateSchedule(Shutdown, false);
+  Start(3600);
+  HWND frame = mainWindow;
+  mailJob.closeMode = 1;
+  ASSERT_TRUE(StartMailJob(&mailJob, CancellableWorker));
+  HWND progress = CreateTestWindow();
+  mailProgressDialog = progress;
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(IsWindow(dialog_));
+  EXPECT_EQ(nullptr, mailJob.thread) << "the worker was waited for";
+  EXPECT_EQ(nullptr, mailJob.cancelEvent);
+  EXPECT_EQ(nullptr, mailProgressDialog);
+  EXPECT_FALSE(IsWindow(progress)) << "dialog 148 was left standing";
+  EXPECT_EQ(1u, MailCutOffLines());
+}
+
+TEST_F(CountdownTest, TheTraysExitWaitsOneLimitForAStuckMailAndLogsItOnce) {
+  UseCommandFrame();
+  DateSchedule(Shutdown, false);
+  Start(3600);
+  HWND frame = mainWindow;
+  stuckWorkerRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(StartMailJob(&mailJob, StuckWorker));
+  const HANDLE worker = mailJob.thread;
+  const HANDLE cancelEvent = mailJob.cancelEvent;
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+  const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
+  EndEveryMailJob(LogMailCutOff);  // as after the message loop
+  const bool runningAfterLoop = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
+  SetEvent(stuckWorkerRelease);
+  WaitForSingleObject(worker, INFINITE);
+  EXPECT_TRUE(runningAfterExit) << "the exit waited for the worker past its limit";
+  EXPECT_TRUE(runningAfterLoop) << "the end of the message loop waited for it again";
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(IsWindow(dialog_));
+  EXPECT_EQ(1u, MailCutOffLines()) << "one line for one mail";
+  // A given-up job is left to the process's end; the test lets go of it here.
+  CloseHandle(worker);
+  CloseHandle(cancelEvent);
+  CloseHandle(stuckWorkerRelease);
+  mailJob = MailJob{};
 }
 
 TEST_F(CountdownTest, AFailingExecutorEndsTheProgram) {

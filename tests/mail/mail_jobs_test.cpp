@@ -390,10 +390,16 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   const ULONGLONG firstEnded = GetTickCount64();
   EndEveryMailJob(LogMailCutOff, kLimitMs);
   const bool stillRunning = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
+  JoinMailJob(&job);  // nothing waits for a worker given up
+  const bool runningAfterJoin = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
   SetEvent(stuckWorkerRelease);
-  JoinMailJob(&job);
+  // A given-up job is left to the process's end; the test lets go of it here.
+  WaitForSingleObject(job.thread, INFINITE);
+  CloseHandle(job.thread);
+  CloseHandle(job.cancelEvent);
   CloseHandle(stuckWorkerRelease);
   EXPECT_TRUE(stillRunning);
+  EXPECT_TRUE(runningAfterJoin);
   EXPECT_GE(firstEnded - start, kLimitMs - 20);
   const std::wstring log = ReadLog();
   EXPECT_EQ(1u, Count(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
