@@ -498,6 +498,13 @@ TEST(SmtpSessionTest, RecipientAnswered251IsAccepted) {
   EXPECT_TRUE(ReadDelivered(kLongCram, "forward-251@example.test").found);
 }
 
+// Tells this run of a test from earlier ones in the same process
+// (--gtest_repeat): the servers' logs last as long as the servers.
+std::string RunTag() {
+  static int runs = 0;
+  return "r" + std::to_string(++runs) + "-";
+}
+
 TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
   // The server holds its reply to RCPT until the client's next command. The
   // cancel comes while it holds it, or with the step of MAIL FROM (the 4th in
@@ -516,9 +523,10 @@ TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {
       {kLongCram, "plain", 0, 0, "127.0.0.1", 4, false},
       {kStartTlsInject, "tls", 1, 2, "localhost", 8, true},
   };
+  const std::string run = RunTag();
   for (const auto& c : kCases) {
     for (const Order order : {Order::kWorkerFirst, Order::kTestFirst}) {
-      const std::string who = std::string(order == Order::kTestFirst ? "testfirst-" : "workerfirst-") + c.name;
+      const std::string who = run + (order == Order::kTestFirst ? "testfirst-" : "workerfirst-") + c.name;
       const std::string to = "stallrcpt-" + who + "@example.test";
       const std::string from = who + "@example.test";  // finds this dialogue's QUIT
       SCOPED_TRACE(to);
@@ -725,10 +733,11 @@ TEST(SmtpSessionTest, CancelDuringConnectEndsAtOnceWithoutMessage) {
 
 TEST(SmtpSessionTest, CancelWhileWaitingForAReplyEndsWithoutMessage) {
   // The cancel comes once the server holds its reply to MAIL FROM.
-  MailRequest request = MakeRequest(kStalled, "cancel2@example.test");
-  strcpy(request.from, "cancel2@example.test");
+  const std::string address = RunTag() + "cancel2@example.test";
+  MailRequest request = MakeRequest(kStalled, address.c_str());
+  strcpy(request.from, address.c_str());
   Outcome outcome =
-      RunSession(request, 1, {[] { return mail_test_files::Held(kState, kStalled, "cancel2@example.test"); }});
+      RunSession(request, 1, {[&] { return mail_test_files::Held(kState, kStalled, address); }});
   EXPECT_EQ(outcome.result, -1);
   EXPECT_TRUE(outcome.boxes.empty());
   EXPECT_LT(outcome.elapsedMs, kMailStepTimeoutMs);
