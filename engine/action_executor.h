@@ -19,7 +19,8 @@ enum ExecuteResult : int {
 int ExecutePowerAction(MailJob& job, int32_t action, const SYSTEMTIME& wake);
 
 // Finishes a mail job that is still running: waits for its thread (delivering
-// the messages sent to this thread), closes its handles and dialog 148.
+// the messages sent to this thread), closes its handles and dialog 148. A job
+// given up at the program's end is not waited for.
 void FinishMailJob(MailJob& job);
 // Closes dialog 148 of a job whose worker no longer reports to it.
 void CloseMailProgressDialog(const MailJob& job);

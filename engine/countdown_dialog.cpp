@@ -102,15 +102,6 @@ void CancelRunningMail() {
   if (mailJob.cancelled) LogMailCutOff();
 }
 
-// The program ends: the worker has the exit's one limit, shared with every
-// other mail job, and one past it is given up and logged there once.
-void EndRunningMailAtExit() {
-  if (!mailJob.thread || mailJob.givenUp) return;
-  const bool joinedByOuterFrame = mailJob.joining;  // that frame closes dialog 148
-  EndEveryMailJob(LogMailCutOff);
-  if (!joinedByOuterFrame) CloseMailProgressDialog(mailJob);
-}
-
 void FormatCountdownText(double diffDays) {
   int64_t seconds = std::llround(diffDays * 86400.0);
   if (seconds < 0) seconds = 0;  // the one late tick shows zero
@@ -328,10 +319,7 @@ INT_PTR CALLBACK CountdownDialogProc(HWND dialog, UINT message, WPARAM wParam, L
       if (mailProgressDialog) SendDlgItemMessageW(mailProgressDialog, 1091, PBM_STEPIT, 0, 0);
       return TRUE;
     case kMsgCancelMail:
-      if (wParam == kCancelMailAtExit)
-        EndRunningMailAtExit();
-      else
-        CancelRunningMail();
+      CancelRunningMail();
       return TRUE;
     case kMsgMailDone:
       OnMailDone(lParam);

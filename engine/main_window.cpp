@@ -143,7 +143,10 @@ void HandleMainCommand(HWND window, UINT id) {
   switch (id) {
     case kCmdExit:
       if (!PassPasswordLock(window)) return;
-      if (CountdownDialogExists()) SendMessageW(countdownDialog, kMsgCancelMail, kCancelMailAtExit, 0);
+      // Every mail job, the run's and a test mail's, has the exit's one limit
+      // while the dialogs that show it still stand; nothing waits for it later.
+      EndEveryMailJob(LogMailCutOff);
+      if (!mailJob.joining) CloseMailProgressDialog(mailJob);  // else the joining frame closes it
       DestroyRunWindows();
       DestroyIfOpen(&mainDialog);
       DestroyWindow(window);

@@ -149,6 +149,7 @@ void EndEveryMailJob(void (*unsent)(), DWORD limitMs) {
       JoinMailJob(job);
     } else {
       job->givenUp = 1;  // the exit's later calls must not wait for it again
+      job->identity = 0;  // its late completion finishes nothing
       Forget(job);
     }
     if (lost && unsent) unsent();

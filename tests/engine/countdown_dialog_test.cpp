@@ -20,6 +20,7 @@
 #include "shared/error_log.h"
 #include "shared/power_actions.h"
 #include "temp_folder.h"
+#include "wait.h"
 
 using namespace countdown_fakes;
 using testing_support::CaughtMessageBoxes;
@@ -461,7 +462,7 @@ void UseCommandFrame() {
 }
 
 TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
-  UseCommandFrame();
+  ASSERT_NO_FATAL_FAILURE(UseCommandFrame());
   ScheduleItem& item = DateSchedule(Shutdown, false);
   item.mailTo = 1;
   item.captureEnabled = 1;
@@ -487,29 +488,19 @@ TEST_F(CountdownTest, TheTraysAbortDuringTheMailDialogPerformsNothing) {
   EXPECT_TRUE(CaughtMessageBoxes().empty());
 }
 
-// An after-resume mail's worker that ends on the cancel, and one that does not
-// end before its release, as a worker stuck in a call nothing can cancel.
+// An after-resume mail's worker that ends on the cancel.
 unsigned __stdcall CancellableWorker(void* param) {
   MailJob* job = static_cast<MailJob*>(param);
   if (WaitForSingleObject(job->cancelEvent, 60000) == WAIT_OBJECT_0) job->cancelled = 1;
   return 0;
 }
-HANDLE stuckWorkerRelease;
-unsigned __stdcall StuckWorker(void*) {
-  WaitForSingleObject(stuckWorkerRelease, 3 * kMailWorkerEndLimitMs);
-  return 0;
-}
 
 size_t MailCutOffLines() {
-  const std::wstring log = testing_support::ReadUtf16Text(GetErrorLogFileName());
-  size_t count = 0;
-  for (size_t at = log.find(kMailCutOffText); at != std::wstring::npos; at = log.find(kMailCutOffText, at + 1))
-    ++count;
-  return count;
+  return testing_support::CountOccurrences(testing_support::ReadUtf16Text(GetErrorLogFileName()), kMailCutOffText);
 }
 
 TEST_F(CountdownTest, TheTraysExitJoinsTheAfterResumeMailAndClosesItsDialog) {
-  UseCommandFrame();
+  ASSERT_NO_FATAL_FAILURE(UseCommandFrame());
   DateSchedule(Shutdown, false);
   Start(3600);
   HWND frame = mainWindow;
@@ -525,32 +516,42 @@ TEST_F(CountdownTest, TheTraysExitJoinsTheAfterResumeMailAndClosesItsDialog) {
   EXPECT_EQ(nullptr, mailProgressDialog);
   EXPECT_FALSE(IsWindow(progress)) << "dialog 148 was left standing";
   EXPECT_EQ(1u, MailCutOffLines());
+  if (IsWindow(progress)) DestroyWindow(progress);
+  mailProgressDialog = nullptr;
+  CancelMailJob(&mailJob);
+  JoinMailJob(&mailJob);
 }
 
-TEST_F(CountdownTest, TheTraysExitWaitsOneLimitForAStuckMailAndLogsItOnce) {
-  UseCommandFrame();
+TEST_F(CountdownTest, TheTraysExitGivesAStuckMailOneLimitAndLogsItOnce) {
+  ASSERT_NO_FATAL_FAILURE(UseCommandFrame());
   DateSchedule(Shutdown, false);
   Start(3600);
   HWND frame = mainWindow;
-  stuckWorkerRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_TRUE(StartMailJob(&mailJob, StuckWorker));
-  const HANDLE worker = mailJob.thread;
-  const HANDLE cancelEvent = mailJob.cancelEvent;
+  testing_support::ArmStuckWorkers();
+  ASSERT_TRUE(StartMailJob(&mailJob, testing_support::StuckWorker));
+  HANDLE worker = nullptr;  // the test's own: a join would close the job's
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), mailJob.thread, GetCurrentProcess(), &worker, SYNCHRONIZE,
+                              FALSE, 0));
+  const ULONGLONG start = GetTickCount64();
   SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
+  const ULONGLONG exitTook = GetTickCount64() - start;
   const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
   EndEveryMailJob(LogMailCutOff);  // as after the message loop
   const bool runningAfterLoop = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
-  SetEvent(stuckWorkerRelease);
+  testing_support::ReleaseStuckWorkers();
   WaitForSingleObject(worker, INFINITE);
+  CloseHandle(worker);
   EXPECT_TRUE(runningAfterExit) << "the exit waited for the worker past its limit";
+  EXPECT_GE(exitTook, kMailWorkerEndLimitMs - 50) << "the worker was not given its time";
   EXPECT_TRUE(runningAfterLoop) << "the end of the message loop waited for it again";
   EXPECT_FALSE(IsWindow(frame));
   EXPECT_FALSE(IsWindow(dialog_));
   EXPECT_EQ(1u, MailCutOffLines()) << "one line for one mail";
   // A given-up job is left to the process's end; the test lets go of it here.
-  CloseHandle(worker);
-  CloseHandle(cancelEvent);
-  CloseHandle(stuckWorkerRelease);
+  if (mailJob.givenUp) {
+    CloseHandle(mailJob.thread);
+    CloseHandle(mailJob.cancelEvent);
+  }
   mailJob = MailJob{};
 }
 

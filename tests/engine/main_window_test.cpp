@@ -18,6 +18,7 @@
 #include "shared/error_log.h"
 #include "temp_folder.h"
 #include "tray_icon.h"
+#include "wait.h"
 
 using testing_support::CaughtMessageBoxes;
 using testing_support::DescribeMenu;
@@ -393,12 +394,50 @@ TEST_F(MainWindowTest, ExitDestroysTheRunAndTheFrame) {
   countdownDialog = MakeFakeCountdown();
   HWND dialog = countdownDialog;
   SendMessageW(window_, WM_COMMAND, kCmdExit, 0);
-  EXPECT_EQ(countdownMessages, std::vector<UINT>{kMsgCancelMail}) << "a running mail is stopped first";
+  EXPECT_EQ(countdownMessages, std::vector<UINT>{}) << "the exit's own wait ends the run's mail";
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_FALSE(IsWindow(window_));
   EXPECT_EQ(mainDialog, nullptr);
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// Stands for the test mail dialog: its destroy cancels and joins its job.
+MailJob testMailStandIn;
+LRESULT CALLBACK JoiningDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY && testMailStandIn.thread) {
+    CancelMailJob(&testMailStandIn);
+    JoinMailJob(&testMailStandIn);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(MainWindowTest, TheExitGivesATestMailOneLimitBeforeItsDialogJoinsIt) {
+  mainDialog = MakeFakeCountdown();
+  SetWindowLongPtrW(mainDialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(JoiningDialogProc));
+  testMailStandIn = MailJob{};
+  testMailStandIn.owner = mainDialog;
+  testMailStandIn.interactive = 1;
+  testing_support::ArmStuckWorkers();
+  ASSERT_TRUE(StartMailJob(&testMailStandIn, testing_support::StuckWorker));
+  HANDLE worker = nullptr;  // the test's own: a join would close the job's
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), testMailStandIn.thread, GetCurrentProcess(), &worker,
+                              SYNCHRONIZE, FALSE, 0));
+  SendMessageW(window_, WM_COMMAND, kCmdExit, 0);
+  const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
+  testing_support::ReleaseStuckWorkers();
+  WaitForSingleObject(worker, INFINITE);
+  CloseHandle(worker);
+  EXPECT_TRUE(runningAfterExit) << "the dialog's own join waited past the exit's limit";
+  EXPECT_FALSE(IsWindow(window_));
+  const std::wstring log = testing_support::ReadUtf16Text(temp_.Path(kSchedulerErrorLogName));
+  EXPECT_EQ(std::wstring::npos, log.find(L"メール")) << "the user's own test mail is not logged";
+  // A given-up job is left to the process's end; the test lets go of it here.
+  if (testMailStandIn.givenUp) {
+    CloseHandle(testMailStandIn.thread);
+    CloseHandle(testMailStandIn.cancelEvent);
+  }
+  testMailStandIn = MailJob{};
 }
 
 // A mail worker that ends only a while after its cancel, as one does that

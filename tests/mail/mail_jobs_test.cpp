@@ -34,6 +34,7 @@
 
 using namespace countdown_fakes;
 using testing_support::PumpMessagesUntil;
+using testing_support::CountOccurrences;
 
 namespace {
 
@@ -65,12 +66,6 @@ std::wstring ReadLog() {
   std::wstring log(bytes.size() / 2, L'\0');
   if (!log.empty()) memcpy(&log[0], bytes.data(), log.size() * 2);
   return log;
-}
-
-size_t Count(const std::wstring& text, const std::wstring& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class MailJobsTest : public testing_support::TempFolderTest {
@@ -186,8 +181,8 @@ TEST_F(MailJobsTest, ARefusedRecipientIsLoggedOnceAndTheActionStillRuns) {
   RunToZero();
   EXPECT_TRUE(Performed("exitWindows"));
   const std::wstring log = ReadLog();
-  EXPECT_EQ(1u, Count(log, L"SMTP ERROR 550")) << Utf8(log);
-  EXPECT_EQ(1u, Count(log, L"\x25A0"));
+  EXPECT_EQ(1u, CountOccurrences(log, L"SMTP ERROR 550")) << Utf8(log);
+  EXPECT_EQ(1u, CountOccurrences(log, L"\x25A0"));
   EXPECT_TRUE(testing_support::CaughtMessageBoxes().empty());
 }
 
@@ -310,7 +305,7 @@ TEST_F(MailJobsTest, AResumeMailCancelledBecauseTheNextItemFallsDueIsLogged) {
   EXPECT_TRUE(Performed("exitWindows"));
   EXPECT_EQ(nullptr, mailJob.thread);
   const std::wstring log = ReadLog();
-  EXPECT_EQ(1u, Count(log, L"\x25A0メール送信エラー\r\n次の項目の時刻になったため、復帰後のメールの送信を中止しました。\r\n"))
+  EXPECT_EQ(1u, CountOccurrences(log, L"\x25A0メール送信エラー\r\n次の項目の時刻になったため、復帰後のメールの送信を中止しました。\r\n"))
       << Utf8(log);
   EXPECT_TRUE(Delivered(853, "lost@example.test").empty());
 }
@@ -323,7 +318,7 @@ TEST_F(MailJobsTest, AResumeMailStoppedByTheRunsAbortIsLogged) {
   DestroyWindow(dialog_);
   EXPECT_EQ(nullptr, mailJob.thread);
   const std::wstring log = ReadLog();
-  EXPECT_EQ(1u, Count(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
+  EXPECT_EQ(1u, CountOccurrences(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
       << Utf8(log);
   EXPECT_TRUE(Delivered(853, "aborted@example.test").empty());
 }
@@ -370,18 +365,11 @@ TEST_F(MailJobsTest, TheCancelButtonOfTheModalDialogEndsASlowMailAtOnce) {
   EXPECT_TRUE(testing_support::CaughtMessageBoxes().empty());
 }
 
-// A worker stuck where no cancel reaches it, until the test lets it go.
-HANDLE stuckWorkerRelease;
-unsigned __stdcall StuckWorker(void*) {
-  WaitForSingleObject(stuckWorkerRelease, 60000);
-  return 0;
-}
-
 TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
-  stuckWorkerRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  testing_support::ArmStuckWorkers();
   MailJob job{};
   job.owner = mainWindow;
-  ASSERT_TRUE(StartMailJob(&job, StuckWorker));
+  ASSERT_TRUE(StartMailJob(&job, testing_support::StuckWorker));
   // The program's exit ends the jobs twice: in the frame's WM_DESTROY and
   // after its message loop. A short limit stands for the real one.
   constexpr DWORD kLimitMs = 300;
@@ -392,17 +380,16 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   const bool stillRunning = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
   JoinMailJob(&job);  // nothing waits for a worker given up
   const bool runningAfterJoin = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
-  SetEvent(stuckWorkerRelease);
+  testing_support::ReleaseStuckWorkers();
   // A given-up job is left to the process's end; the test lets go of it here.
   WaitForSingleObject(job.thread, INFINITE);
   CloseHandle(job.thread);
   CloseHandle(job.cancelEvent);
-  CloseHandle(stuckWorkerRelease);
   EXPECT_TRUE(stillRunning);
   EXPECT_TRUE(runningAfterJoin);
   EXPECT_GE(firstEnded - start, kLimitMs - 20);
   const std::wstring log = ReadLog();
-  EXPECT_EQ(1u, Count(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
+  EXPECT_EQ(1u, CountOccurrences(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
       << Utf8(log);
 }
 

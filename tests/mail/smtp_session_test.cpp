@@ -498,11 +498,11 @@ TEST(SmtpSessionTest, RecipientAnswered251IsAccepted) {
   EXPECT_TRUE(ReadDelivered(kLongCram, "forward-251@example.test").found);
 }
 
-// Tells this run of a test from earlier ones in the same process
-// (--gtest_repeat): the servers' logs last as long as the servers.
+// Tells this run of a test from earlier ones (--gtest_repeat, or another
+// process): the servers' logs last as long as the servers.
 std::string RunTag() {
   static int runs = 0;
-  return "r" + std::to_string(++runs) + "-";
+  return "p" + std::to_string(GetCurrentProcessId()) + "r" + std::to_string(++runs) + "-";
 }
 
 TEST(SmtpSessionTest, ACancelAfterEhloSendsQuitInThePhasesMode) {

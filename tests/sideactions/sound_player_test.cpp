@@ -17,6 +17,7 @@
 namespace {
 
 using testing_support::CaughtMessageBoxes;
+using testing_support::CountOccurrences;
 using testing_support::PumpMessagesUntil;
 using testing_support::ReadBytes;
 using testing_support::TempFolderTest;
@@ -42,12 +43,6 @@ std::wstring ErrorLogText() {
   const std::string bytes = ReadBytes(L"Scheduler_error.txt");
   if (bytes.size() < 2) return L"";
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-}
-
-size_t CountOf(const std::wstring& text, const std::wstring& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 // What the player asked of the volume and mute calls.
@@ -141,7 +136,7 @@ TEST_F(SoundPlayerTest, MissingFileIsLoggedAndNothingPlays) {
   const std::wstring gone = temp_.Path(L"gone.wav");
   EXPECT_FALSE(PlaySoundFile(owner_, gone.c_str(), true, 50));
   const std::wstring log = ErrorLogText();
-  EXPECT_EQ(1u, CountOf(log, L"■サウンド再生エラー"));
+  EXPECT_EQ(1u, CountOccurrences(log, L"■サウンド再生エラー"));
   EXPECT_NE(std::wstring::npos, log.find(L"ファイルが存在しません。\r\n" + gone));
   // Not even created: the file was checked first.
   EXPECT_EQ(nullptr, sharedSoundPlayer->player);
@@ -155,15 +150,15 @@ TEST_F(SoundPlayerTest, AMissingFirstSoundDoesNotSilenceTheNextOne) {
   // The next call did not create the player, yet it must still play.
   ASSERT_TRUE(PlaySoundFile(owner_, wav.c_str(), false, 50));
   EXPECT_EQ(1, sharedSoundPlayer->playing);
-  EXPECT_EQ(1u, CountOf(ErrorLogText(), L"■サウンド再生エラー"));
+  EXPECT_EQ(1u, CountOccurrences(ErrorLogText(), L"■サウンド再生エラー"));
 }
 
 TEST_F(SoundPlayerTest, UnplayableFileIsLoggedWithoutACrash) {
   const std::wstring bad = Fixture(L"bad.wav", std::string(2000, '\x5a'));
   sharedSoundPlayer = new SoundPlayer(owner_);
   PlaySoundFile(owner_, bad.c_str(), true, 50);
-  PumpMessagesUntil([] { return CountOf(ErrorLogText(), L"■サウンド再生エラー") > 0; });
-  EXPECT_EQ(1u, CountOf(ErrorLogText(), L"■サウンド再生エラー"));
+  PumpMessagesUntil([] { return CountOccurrences(ErrorLogText(), L"■サウンド再生エラー") > 0; });
+  EXPECT_EQ(1u, CountOccurrences(ErrorLogText(), L"■サウンド再生エラー"));
   PumpMessagesUntil([] { return sharedSoundPlayer->opened == 0; });
   EXPECT_EQ(0, sharedSoundPlayer->opened);
   EXPECT_EQ(0, sharedSoundPlayer->playing);
@@ -291,7 +286,7 @@ TEST_F(SoundPlayerTest, ErrorEventWithoutAQueueIsLoggedAndCloses) {
   PumpMessagesUntil([] { return failedMessages > 0; });
   EXPECT_EQ(1, failedMessages) << "the owner hears of the failure after the close";
   const std::wstring log = ErrorLogText();
-  EXPECT_EQ(1u, CountOf(log, L"■サウンド再生エラー"));
+  EXPECT_EQ(1u, CountOccurrences(log, L"■サウンド再生エラー"));
   ASSERT_NE(nullptr, player.errorText);
   EXPECT_NE(L'\0', player.errorText[0]);
   EXPECT_NE(std::wstring::npos, log.find(player.errorText));
@@ -350,7 +345,7 @@ TEST_F(SoundPlayerTest, ASinkThatCannotConnectIsAFailureAndNothingStaysOpen) {
   EXPECT_EQ(0, sharedSoundPlayer->playing);
   EXPECT_EQ(nullptr, sharedSoundPlayer->eventSink);
   const std::wstring log = ErrorLogText();
-  EXPECT_EQ(1u, CountOf(log, L"■サウンド再生エラー")) << log;
+  EXPECT_EQ(1u, CountOccurrences(log, L"■サウンド再生エラー")) << log;
   ASSERT_NE(nullptr, sharedSoundPlayer->errorText);
   EXPECT_NE(L'\0', sharedSoundPlayer->errorText[0]);
   EXPECT_NE(std::wstring::npos, log.find(sharedSoundPlayer->errorText));

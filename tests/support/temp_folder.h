@@ -28,6 +28,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 // A UTF-16LE text file (an error log) without its byte-order mark; empty when missing.
 std::wstring ReadUtf16Text(const std::wstring& path);
+// How often `part` stands in `text` (lines of a log).
+size_t CountOccurrences(const std::wstring& text, const std::wstring& part);
 bool FileExists(const std::wstring& path);
 // Deletes a file that a child process may not have closed yet, waiting until
 // it lets go; true once the file is gone, false if it is still held.

@@ -22,4 +22,20 @@ void PumpPendingMessages() {
   }
 }
 
+namespace {
+HANDLE stuckWorkerRelease;
+}  // namespace
+
+unsigned __stdcall StuckWorker(void*) {
+  WaitForSingleObject(stuckWorkerRelease, 60000);
+  return 0;
+}
+
+void ArmStuckWorkers() {
+  if (stuckWorkerRelease) CloseHandle(stuckWorkerRelease);
+  stuckWorkerRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+void ReleaseStuckWorkers() { SetEvent(stuckWorkerRelease); }
+
 }  // namespace testing_support

@@ -14,4 +14,11 @@ inline constexpr DWORD kWaitDeadlineMs = 30000;
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD deadlineMs = kWaitDeadlineMs);
 void PumpPendingMessages();
 
+// A worker stuck where no cancel reaches it: StuckWorker, as a thread
+// procedure, ends only once ReleaseStuckWorkers() is called (or after a
+// minute). ArmStuckWorkers() before starting one.
+unsigned __stdcall StuckWorker(void*);
+void ArmStuckWorkers();
+void ReleaseStuckWorkers();
+
 }  // namespace testing_support
