@@ -495,6 +495,14 @@ unsigned __stdcall CancellableWorker(void* param) {
   return 0;
 }
 
+// One that ended its dialogue on the cancel and then hangs closing the
+// connection: it notes the cancel, as the real worker does, but never ends.
+unsigned __stdcall CancelledThenStuckWorker(void* param) {
+  MailJob* job = static_cast<MailJob*>(param);
+  if (WaitForSingleObject(job->cancelEvent, 60000) == WAIT_OBJECT_0) job->cancelled = 1;
+  return testing_support::StuckWorker(param);
+}
+
 size_t MailCutOffLines() {
   return testing_support::CountOccurrences(testing_support::ReadUtf16Text(GetErrorLogFileName()), kMailCutOffText);
 }
@@ -528,7 +536,7 @@ TEST_F(CountdownTest, TheTraysExitGivesAStuckMailOneLimitAndLogsItOnce) {
   Start(3600);
   HWND frame = mainWindow;
   testing_support::ArmStuckWorkers();
-  ASSERT_TRUE(StartMailJob(&mailJob, testing_support::StuckWorker));
+  ASSERT_TRUE(StartMailJob(&mailJob, CancelledThenStuckWorker));
   HANDLE worker = nullptr;  // the test's own: a join would close the job's
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), mailJob.thread, GetCurrentProcess(), &worker, SYNCHRONIZE,
                               FALSE, 0));
@@ -543,6 +551,7 @@ TEST_F(CountdownTest, TheTraysExitGivesAStuckMailOneLimitAndLogsItOnce) {
   CloseHandle(worker);
   EXPECT_TRUE(runningAfterExit) << "the exit waited for the worker past its limit";
   EXPECT_GE(exitTook, kMailWorkerEndLimitMs - 50) << "the worker was not given its time";
+  EXPECT_LT(exitTook, 2 * kMailWorkerEndLimitMs) << "the exit waited for it more than once";
   EXPECT_TRUE(runningAfterLoop) << "the end of the message loop waited for it again";
   EXPECT_FALSE(IsWindow(frame));
   EXPECT_FALSE(IsWindow(dialog_));

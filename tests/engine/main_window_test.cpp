@@ -423,12 +423,16 @@ TEST_F(MainWindowTest, TheExitGivesATestMailOneLimitBeforeItsDialogJoinsIt) {
   HANDLE worker = nullptr;  // the test's own: a join would close the job's
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), testMailStandIn.thread, GetCurrentProcess(), &worker,
                               SYNCHRONIZE, FALSE, 0));
+  const ULONGLONG start = GetTickCount64();
   SendMessageW(window_, WM_COMMAND, kCmdExit, 0);
+  const ULONGLONG exitTook = GetTickCount64() - start;
   const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
   testing_support::ReleaseStuckWorkers();
   WaitForSingleObject(worker, INFINITE);
   CloseHandle(worker);
   EXPECT_TRUE(runningAfterExit) << "the dialog's own join waited past the exit's limit";
+  EXPECT_GE(exitTook, kMailWorkerEndLimitMs - 50) << "the test mail was not given its time";
+  EXPECT_LT(exitTook, 2 * kMailWorkerEndLimitMs) << "the exit waited for it more than once";
   EXPECT_FALSE(IsWindow(window_));
   const std::wstring log = testing_support::ReadUtf16Text(temp_.Path(kSchedulerErrorLogName));
   EXPECT_EQ(std::wstring::npos, log.find(L"メール")) << "the user's own test mail is not logged";

@@ -373,9 +373,11 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   // The program's exit ends the jobs twice: in the frame's WM_DESTROY and
   // after its message loop. A short limit stands for the real one.
   constexpr DWORD kLimitMs = 300;
+  const LPARAM completion = MailCompletionOf(&job);
   const ULONGLONG start = GetTickCount64();
   EndEveryMailJob(LogMailCutOff, kLimitMs);
   const ULONGLONG firstEnded = GetTickCount64();
+  const bool lateCompletionLive = IsLiveMailCompletion(&job, completion);
   EndEveryMailJob(LogMailCutOff, kLimitMs);
   const bool stillRunning = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
   JoinMailJob(&job);  // nothing waits for a worker given up
@@ -387,6 +389,7 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   CloseHandle(job.cancelEvent);
   EXPECT_TRUE(stillRunning);
   EXPECT_TRUE(runningAfterJoin);
+  EXPECT_FALSE(lateCompletionLive) << "a given-up worker's completion would still finish the job";
   EXPECT_GE(firstEnded - start, kLimitMs - 20);
   const std::wstring log = ReadLog();
   EXPECT_EQ(1u, CountOccurrences(log, L"\x25A0メール送信エラー\r\n中断または終了により、メールの送信を中止しました。\r\n"))
