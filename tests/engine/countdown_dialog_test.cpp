@@ -498,8 +498,7 @@ unsigned __stdcall CancellableWorker(void* param) {
 // One that ended its dialogue on the cancel and then hangs closing the
 // connection: it notes the cancel, as the real worker does, but never ends.
 unsigned __stdcall CancelledThenStuckWorker(void* param) {
-  MailJob* job = static_cast<MailJob*>(param);
-  if (WaitForSingleObject(job->cancelEvent, 60000) == WAIT_OBJECT_0) job->cancelled = 1;
+  CancellableWorker(param);
   return testing_support::StuckWorker(param);
 }
 
@@ -537,18 +536,15 @@ TEST_F(CountdownTest, TheTraysExitGivesAStuckMailOneLimitAndLogsItOnce) {
   HWND frame = mainWindow;
   testing_support::ArmStuckWorkers();
   ASSERT_TRUE(StartMailJob(&mailJob, CancelledThenStuckWorker));
-  HANDLE worker = nullptr;  // the test's own: a join would close the job's
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), mailJob.thread, GetCurrentProcess(), &worker, SYNCHRONIZE,
-                              FALSE, 0));
+  testing_support::StuckWorkerWatch worker(mailJob.thread);
+  ASSERT_TRUE(worker.Watching());
   const ULONGLONG start = GetTickCount64();
   SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kCmdExit, 0), 0);
   const ULONGLONG exitTook = GetTickCount64() - start;
-  const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
+  const bool runningAfterExit = worker.Running();
   EndEveryMailJob(LogMailCutOff);  // as after the message loop
-  const bool runningAfterLoop = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
-  testing_support::ReleaseStuckWorkers();
-  WaitForSingleObject(worker, INFINITE);
-  CloseHandle(worker);
+  const bool runningAfterLoop = worker.Running();
+  worker.Release();
   EXPECT_TRUE(runningAfterExit) << "the exit waited for the worker past its limit";
   EXPECT_GE(exitTook, kMailWorkerEndLimitMs - 50) << "the worker was not given its time";
   EXPECT_LT(exitTook, 2 * kMailWorkerEndLimitMs) << "the exit waited for it more than once";

@@ -420,16 +420,13 @@ TEST_F(MainWindowTest, TheExitGivesATestMailOneLimitBeforeItsDialogJoinsIt) {
   testMailStandIn.interactive = 1;
   testing_support::ArmStuckWorkers();
   ASSERT_TRUE(StartMailJob(&testMailStandIn, testing_support::StuckWorker));
-  HANDLE worker = nullptr;  // the test's own: a join would close the job's
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), testMailStandIn.thread, GetCurrentProcess(), &worker,
-                              SYNCHRONIZE, FALSE, 0));
+  testing_support::StuckWorkerWatch worker(testMailStandIn.thread);
+  ASSERT_TRUE(worker.Watching());
   const ULONGLONG start = GetTickCount64();
   SendMessageW(window_, WM_COMMAND, kCmdExit, 0);
   const ULONGLONG exitTook = GetTickCount64() - start;
-  const bool runningAfterExit = WaitForSingleObject(worker, 0) == WAIT_TIMEOUT;
-  testing_support::ReleaseStuckWorkers();
-  WaitForSingleObject(worker, INFINITE);
-  CloseHandle(worker);
+  const bool runningAfterExit = worker.Running();
+  worker.Release();
   EXPECT_TRUE(runningAfterExit) << "the dialog's own join waited past the exit's limit";
   EXPECT_GE(exitTook, kMailWorkerEndLimitMs - 50) << "the test mail was not given its time";
   EXPECT_LT(exitTook, 2 * kMailWorkerEndLimitMs) << "the exit waited for it more than once";

@@ -370,6 +370,8 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   MailJob job{};
   job.owner = mainWindow;
   ASSERT_TRUE(StartMailJob(&job, testing_support::StuckWorker));
+  testing_support::StuckWorkerWatch worker(job.thread);
+  ASSERT_TRUE(worker.Watching());
   // The program's exit ends the jobs twice: in the frame's WM_DESTROY and
   // after its message loop. A short limit stands for the real one.
   constexpr DWORD kLimitMs = 300;
@@ -379,12 +381,11 @@ TEST_F(MailJobsTest, AWorkerPastTheExitsLimitIsLoggedOnceAndNotWaitedForAgain) {
   const ULONGLONG firstEnded = GetTickCount64();
   const bool lateCompletionLive = IsLiveMailCompletion(&job, completion);
   EndEveryMailJob(LogMailCutOff, kLimitMs);
-  const bool stillRunning = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
+  const bool stillRunning = worker.Running();
   JoinMailJob(&job);  // nothing waits for a worker given up
-  const bool runningAfterJoin = WaitForSingleObject(job.thread, 0) == WAIT_TIMEOUT;
-  testing_support::ReleaseStuckWorkers();
+  const bool runningAfterJoin = worker.Running();
+  worker.Release();
   // A given-up job is left to the process's end; the test lets go of it here.
-  WaitForSingleObject(job.thread, INFINITE);
   CloseHandle(job.thread);
   CloseHandle(job.cancelEvent);
   EXPECT_TRUE(stillRunning);

@@ -38,4 +38,19 @@ void ArmStuckWorkers() {
 
 void ReleaseStuckWorkers() { SetEvent(stuckWorkerRelease); }
 
+StuckWorkerWatch::StuckWorkerWatch(HANDLE thread) {
+  if (!DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &thread_, SYNCHRONIZE, FALSE, 0))
+    thread_ = nullptr;
+}
+
+bool StuckWorkerWatch::Running() const { return WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
+
+void StuckWorkerWatch::Release() {
+  if (thread_ == nullptr) return;
+  ReleaseStuckWorkers();
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
 }  // namespace testing_support

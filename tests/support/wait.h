@@ -21,4 +21,21 @@ unsigned __stdcall StuckWorker(void*);
 void ArmStuckWorkers();
 void ReleaseStuckWorkers();
 
+// Watches a stuck worker's thread through a handle of its own, as the job's
+// may be closed by a join. Release() (or the end of the watch) lets the stuck
+// workers go and waits for this one to end.
+class StuckWorkerWatch {
+ public:
+  explicit StuckWorkerWatch(HANDLE thread);
+  ~StuckWorkerWatch() { Release(); }
+  StuckWorkerWatch(const StuckWorkerWatch&) = delete;
+  StuckWorkerWatch& operator=(const StuckWorkerWatch&) = delete;
+  bool Watching() const { return thread_ != nullptr; }
+  bool Running() const;
+  void Release();
+
+ private:
+  HANDLE thread_ = nullptr;
+};
+
 }  // namespace testing_support
