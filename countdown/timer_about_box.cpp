@@ -1,6 +1,7 @@
 #include "timer_about_box.h"
 
 #include "countdown_state.h"
+#include "shared/ui_setup.h"
 #include "sopora_version.h"
 
 namespace {
@@ -12,11 +13,10 @@ const AboutBoxConfig kTimerAboutBox = {
     L"sopora",
     L"/version/sopora_latest.txt",
     L"https://www.sopora.example/sopora/",
-    L"予定の時刻にパソコンを操作します",
     &aboutDialog,
-    nullptr,
-    nullptr,
-    nullptr,  // no work area of its own: the box takes the current one
+    &uiFont,
+    &separatorPen,
+    &workArea,
 };
 }  // namespace
 

@@ -12,7 +12,6 @@ const AboutBoxConfig kSchedulerAboutBox = {
     L"SoporaScheduler",
     L"/version/sopora_skd_latest.txt",
     L"https://www.sopora.example/scheduler/",
-    L"予定の時刻にパソコンを操作します",
     &aboutDialog,
     &uiFont,
     &separatorPen,

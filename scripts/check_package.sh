@@ -2,8 +2,8 @@
 # Checks a release archive as a Windows user gets it: one folder holding
 # SoporaScheduler.exe, Sopora.exe and the sample skin beside them, and nothing
 # else; each program a 32-bit GUI program without debug sections, with a
-# version resource of its own version, a debug link to its symbols, and
-# imports of DLLs that every Windows ships. With SYMBOLS_FOLDER the debug link
+# version resource of its own version and description, a debug link to its
+# symbols, and imports of DLLs that every Windows ships. With SYMBOLS_FOLDER the debug link
 # must name a file there of the same checksum (the build's release folder),
 # through which addr2line finds the program's source lines.
 # OBJDUMP, WINDRES, NM and ADDR2LINE are the i686 mingw-w64 tools unless set.
@@ -71,8 +71,33 @@ if data:
 '
 }
 
+# The FileDescription of a version resource as windres writes it back (L"..."
+# with \x and octal escapes, "" for a quote), decoded to UTF-8; fails when the
+# resource has none.
+file_description() {
+  python3 -c '
+import re, sys
+found = re.search(r"VALUE \"FileDescription\", (L?)\"((?:[^\"\\]|\\.|\"\")*)\"", sys.stdin.read())
+if not found:
+    sys.exit(1)
+wide, body = found.group(1), found.group(2)
+simple = {"n": "\n", "r": "\r", "t": "\t", "a": "\a", "\\": "\\", "\"": "\""}
+escape = re.compile(r"\\(x[0-9a-fA-F]{1,%d}|[0-7]{1,3}|.)|\"\"" % (4 if wide else 2))
+def unescape(match):
+    code = match.group(1)
+    if code is None:
+        return "\""
+    if code[0] == "x":
+        return chr(int(code[1:], 16))
+    if code[0] in "01234567":
+        return chr(int(code, 8))
+    return simple.get(code, code)
+sys.stdout.buffer.write(escape.sub(unescape, body).encode("utf-8", "backslashreplace"))
+'
+}
+
 check_program() {
-  local name=$1 version=$2 exe="$folder/$1"
+  local name=$1 version=$2 description=$3 exe="$folder/$1"
   if [ ! -f "$exe" ]; then
     problem "$name is missing"
     return
@@ -140,14 +165,19 @@ check_program() {
       grep -qxF -- "$want" <<<"$(sed 's/^[[:space:]]*//' <<<"$rc")" ||
         problem "$name's version resource lacks $want"
     done
-    grep -q '"FileDescription", L"' <<<"$rc" || problem "$name's version resource has no description"
+    local described
+    if ! described=$(file_description <<<"$rc"); then
+      problem "$name's version resource has no FileDescription"
+    elif [ "$described" != "$description" ]; then
+      problem "$name's version resource describes it as \"$described\", not \"$description\""
+    fi
   fi
 
   "$here/check_imports.sh" "$objdump" "$exe" || problem "$name imports a DLL that Windows does not ship"
 }
 
-check_program SoporaScheduler.exe "$scheduler_version"
-check_program Sopora.exe "$countdown_version"
+check_program SoporaScheduler.exe "$scheduler_version" "そぽらスケジューラー"
+check_program Sopora.exe "$countdown_version" "そぽら"
 
 # Each skin as the programs look for it: skin\<name>\data.ini beside them,
 # its [skin] Image in the same folder.

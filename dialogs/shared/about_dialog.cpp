@@ -10,6 +10,8 @@
 
 #include "dpi_scaling.h"
 
+// Fifteen full-width characters: a sixteenth would wrap out of the static.
+const wchar_t kMakerLine[] = L"予定時刻にパソコンを操作します";
 // Addresses under a domain reserved for documentation (RFC 2606).
 const wchar_t kMakerHomePage[] = L"https://www.sopora.example/";
 const wchar_t kMakerContactPage[] = L"https://www.sopora.example/contact/";
@@ -115,7 +117,7 @@ void OnInitDialog(HWND dialog, const AboutBoxConfig* config) {
   title[29] = L'\0';
   SetDlgItemTextW(dialog, 1131, title);
   if (titleFont) SendDlgItemMessageW(dialog, 1131, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont), FALSE);
-  SetDlgItemTextW(dialog, 1133, config->makerLine);
+  SetDlgItemTextW(dialog, 1133, kMakerLine);
   for (int id : {1133, 1134, 1153, 1154, 1132, IDOK}) SetDialogFont(dialog, id);
 
   RECT area = config->workArea ? *config->workArea : RECT{};

@@ -6,7 +6,8 @@
 // The about box with its update check, one piece for both programs: what
 // differs between them is an AboutBoxConfig.
 
-// The maker's pages, the same for both programs.
+// The maker's line and pages, the same for both programs.
+extern const wchar_t kMakerLine[];  // static 1133: one line of the dialog font in 190 x 18
 extern const wchar_t kMakerHomePage[];
 extern const wchar_t kMakerContactPage[];
 extern const wchar_t kUpdateServer[];
@@ -19,7 +20,6 @@ struct AboutBoxConfig {
   const wchar_t* programName;  // the agent and the Referer
   const wchar_t* versionFilePath;  // on kUpdateServer
   const wchar_t* programPage;  // opened by "ダウンロード"
-  const wchar_t* makerLine;    // static 1133
   HWND* openDialog;            // the program's handle of the open box
   HFONT* dialogFont;           // the start-up's dialog font, may hold null
   HPEN* separatorPen;          // the start-up's grey pen, may hold null

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "about_box_look.h"
 #include "count_dialog.h"
 #include "count_window.h"
 #include "countdown_state.h"
@@ -18,6 +19,7 @@
 #include "shared/sound_player.h"
 #include "shared/notify_icon.h"
 #include "shared/program_paths.h"
+#include "shared/ui_setup.h"
 #include "temp_folder.h"
 #include "timer_fakes.h"
 #include "timer_profile.h"
@@ -206,6 +208,28 @@ TEST_F(TimerMainWindowTest, TheAboutCommandsOpenThisProgramsAboutBox) {
     EXPECT_EQ(boxes, 1) << command;
     EXPECT_EQ(aboutDialog, nullptr) << command;
   }
+}
+
+// The box takes what this program's start-up made, as the scheduler's does:
+// the separator in the grey pen and every label in the dialog font, whole.
+TEST_F(TimerMainWindowTest, TheAboutBoxIsDrawnInTheStartUpsFontAndPen) {
+  Create();
+  ASSERT_NE(uiFont, nullptr) << "the start-up made no dialog font";
+  ASSERT_NE(separatorPen, nullptr) << "the start-up made no separator pen";
+  bool grey = false;
+  const DWORD start = GetTickCount();
+  testing_support::ModalDriver driver([&] {
+    HWND box = testing_support::FindThreadDialogWithControl(1132);
+    if (!box) return false;
+    grey = testing_support::AboutBoxSeparatorIsGrey(box);
+    if (!grey && GetTickCount() - start < testing_support::kWaitDeadlineMs) return false;
+    testing_support::ExpectAboutBoxLabels(box, uiFont, "about box 178");
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  SendMessageW(window_, WM_COMMAND, kCmdAboutIdle, 0);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_TRUE(grey) << "the separator as painted";
 }
 
 TEST_F(TimerMainWindowTest, ExitEndsEverythingAndRemovesTheIcon) {

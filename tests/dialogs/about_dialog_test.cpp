@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "about_box_look.h"
 #include "message_box_catcher.h"
 #include "modal_driver.h"
 #include "countdown_dialog.h"
@@ -26,6 +27,7 @@
 #include "seam_fakes.h"
 #include "shared/clock.h"
 #include "shared/schedule_time.h"
+#include "shared/ui_setup.h"
 #include "wait.h"
 
 using testing_support::CaughtMessageBoxes;
@@ -211,6 +213,24 @@ TEST_F(AboutBoxTest, ShowsTheProgramAndItsLinks) {
   ASSERT_EQ(openedAddresses.size(), 2u);
   EXPECT_EQ(openedAddresses[0], L"https://www.sopora.example/");
   EXPECT_EQ(openedAddresses[1], L"https://www.sopora.example/contact/");
+}
+
+// As the scheduler's start-up leaves it: the separator in its grey pen, every
+// label in its dialog font and each text whole, the maker's line on one line.
+TEST_F(AboutBoxTest, IsDrawnInTheStartUpsFontAndPen) {
+  InitCommonUi(kSchedulerCommonUi);
+  if (!uiFont) CreateUiFonts(nullptr);
+  ASSERT_NE(uiFont, nullptr);
+  ASSERT_NE(separatorPen, nullptr);
+  bool grey = false;
+  const DWORD start = GetTickCount();
+  RunBox([&](HWND box) {
+    grey = testing_support::AboutBoxSeparatorIsGrey(box);
+    if (!grey && GetTickCount() - start < testing_support::kWaitDeadlineMs) return false;
+    testing_support::ExpectAboutBoxLabels(box, uiFont, "about box 152");
+    return true;
+  });
+  EXPECT_TRUE(grey) << "the separator as painted";
 }
 
 struct ReplyCase {

@@ -91,6 +91,72 @@ fails_check "Sopora.exe has no version resource" "a program without resources fa
 
 expect FAIL "Sopora.exe's version resource lacks FILEVERSION 9, 5, 0, 0" "another version fails" -- "$check" "${made[0]}" "$scheduler_version" 9.05
 
+# A stand-in for Sopora.exe whose version resource is right but for its
+# FileDescription line (empty: none). With "no-pragma" its script is read
+# without the UTF-8 code page, as a build that forgot it garbles Japanese.
+described() {
+  local line=$1 pragma=${2:-} fields
+  fields="${countdown_version%%.*}, $((10#${countdown_version#*.})), 0, 0"
+  {
+    [ "$pragma" = no-pragma ] || echo '#pragma code_page(65001)'
+    cat <<EOF
+1 VERSIONINFO
+FILEVERSION $fields
+PRODUCTVERSION $fields
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "041104b0"
+    BEGIN
+      $line
+      VALUE "FileVersion", "$countdown_version"
+      VALUE "OriginalFilename", "Sopora.exe"
+      VALUE "ProductVersion", "$countdown_version"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x411, 1200
+  END
+END
+EOF
+  } >"$work/described.rc"
+  i686-w64-mingw32-windres "$work/described.rc" -O coff -o "$work/described.o" &&
+    compile i686-w64-mingw32-gcc-posix "$folder/Sopora.exe" "$work/described.o"
+}
+
+# The stand-in fails on what it lacks (a debug link), never on its version
+# resource: the cases after it fail on their descriptions alone.
+broken described_right
+described 'VALUE "FileDescription", "そぽら"'
+pack
+fails_check "Sopora.exe has no debug link" "a stand-in described as the program fails on what it lacks"
+if "$check" "$archive" "$scheduler_version" "$countdown_version" 2>&1 | grep -q "version resource"; then
+  echo "NOT OK: the stand-in's version resource was refused" >&2
+  failures=$((failures + 1))
+fi
+
+broken no_description
+described ''
+pack
+fails_check "Sopora.exe's version resource has no FileDescription" "a program without a description fails"
+
+broken empty_description
+described 'VALUE "FileDescription", ""'
+pack
+fails_check "Sopora.exe's version resource describes it as \"\", not \"そぽら\"" "an empty description fails"
+
+broken garbled_description
+described 'VALUE "FileDescription", "そぽら"' no-pragma
+pack
+fails_check "Sopora.exe's version resource describes it as \"ã" "a description garbled by the code page fails"
+
+broken other_description
+described 'VALUE "FileDescription", "そぽらスケジューラー"'
+pack
+fails_check "Sopora.exe's version resource describes it as \"そぽらスケジューラー\", not \"そぽら\"" \
+  "the other program's description fails"
+
 broken swapped
 mv "$folder/Sopora.exe" "$work/swapped/Sopora.exe"
 mv "$folder/SoporaScheduler.exe" "$folder/Sopora.exe"

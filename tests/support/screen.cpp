@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace testing_support {
 
 COLORREF ScreenPixel(int x, int y) {
@@ -59,6 +62,13 @@ int ScreenImage::CountOf(COLORREF color) const {
   return count;
 }
 
+int ClientRowCount(HWND window, int fromX, int toX, int y, COLORREF color) {
+  POINT from{fromX, y}, to{toX, y + 1};
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  return ScreenImage({from.x, from.y, to.x, to.y}).CountOf(color);
+}
+
 bool WaitForScreenPixel(int x, int y, COLORREF color, DWORD deadlineMs) {
   return PumpMessagesUntil([&] { return ScreenPixel(x, y) == color; }, deadlineMs);
 }
@@ -99,6 +109,76 @@ bool IsClass(HWND window, const wchar_t* name) {
   wchar_t cls[32] = L"";
   GetClassNameW(window, cls, 32);
   return lstrcmpiW(cls, name) == 0;
+}
+
+bool Listed(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// The link text a SysLink shows: its markup left out.
+std::wstring WithoutMarkup(const std::wstring& text) {
+  std::wstring shown;
+  bool inTag = false;
+  for (wchar_t c : text) {
+    if (c == L'<') inTag = true;
+    else if (c == L'>') inTag = false;
+    else if (!inTag) shown += c;
+  }
+  return shown;
+}
+
+std::wstring TextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+// The DrawText format a static or button draws its text with, and the room it
+// leaves beside a check box, radio button or split button's arrow; false when
+// the control draws no text of its own.
+bool DrawnTextFormat(HWND control, UINT* format, int* besideText) {
+  const LONG style = GetWindowLongW(control, GWL_STYLE);
+  *besideText = 0;
+  if (IsClass(control, L"Static")) {
+    const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    switch (style & SS_TYPEMASK) {
+      case SS_LEFT:
+      case SS_CENTER:
+      case SS_RIGHT:
+        *format = ((style & SS_CENTERIMAGE) ? DT_SINGLELINE : DT_WORDBREAK) | DT_EXPANDTABS | prefix;
+        return true;
+      case SS_SIMPLE:
+        *format = DT_SINGLELINE | prefix;
+        return true;
+      case SS_LEFTNOWORDWRAP:
+        *format = DT_EXPANDTABS | prefix;
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (!IsClass(control, L"Button") || (style & (BS_BITMAP | BS_ICON))) return false;
+  *format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+      // The box, and the gap the control leaves before its text.
+      *besideText = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+      return true;
+    case BS_SPLITBUTTON:
+    case BS_DEFSPLITBUTTON:
+      *besideText = GetSystemMetrics(SM_CXVSCROLL);
+      return true;
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+    case BS_GROUPBOX:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -150,7 +230,50 @@ void ExpectTabsInFont(HWND tab, HFONT font, const char* what) {
   }
 }
 
-void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont) {
+LabelFit MeasureLabel(HWND control) {
+  LabelFit fit;
+  RECT client{};
+  GetClientRect(control, &client);
+  fit.room = {client.right - client.left, client.bottom - client.top};
+  const std::wstring text = TextOf(control);
+  if (text.empty()) return fit;
+  if (IsClass(control, WC_LINK)) {
+    // The link lays its own text out: its ideal size at the control's width
+    // (LM_GETIDEALSIZE, which shares LM_GETIDEALHEIGHT's number).
+    SIZE ideal{};
+    fit.needed.cy = static_cast<LONG>(
+        SendMessageW(control, LM_GETIDEALHEIGHT, static_cast<WPARAM>(fit.room.cx), reinterpret_cast<LPARAM>(&ideal)));
+    fit.needed.cx = ideal.cx;
+    fit.drawsText = true;
+    return fit;
+  }
+  UINT format = 0;
+  int besideText = 0;
+  if (!DrawnTextFormat(control, &format, &besideText)) return fit;
+  fit.drawsText = true;
+  fit.room.cx -= besideText;
+  HDC dc = GetDC(control);
+  HFONT font = FontOf(control);
+  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+  RECT measured = {0, 0, fit.room.cx, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  fit.needed = {measured.right - measured.left, measured.bottom - measured.top};
+  // A group box's caption stands on its top edge: only its width counts.
+  if ((GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && IsClass(control, L"Button"))
+    fit.room.cy = std::max(fit.room.cy, fit.needed.cy);
+  return fit;
+}
+
+void ExpectLabelFits(HWND control, const char* what) {
+  const LabelFit fit = MeasureLabel(control);
+  EXPECT_TRUE(fit.fits()) << what << ": " << GetDlgCtrlID(control) << " needs " << fit.needed.cx << " x "
+                          << fit.needed.cy << " in " << fit.room.cx << " x " << fit.room.cy;
+}
+
+void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont,
+                        const LabelExceptions& exceptions) {
   int labels = 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (IsClass(child, WC_LISTVIEWW)) {
@@ -163,14 +286,24 @@ void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, H
       ExpectTabsInFont(child, font, what);
       continue;
     }
-    wchar_t text[128] = L"";
-    GetWindowTextW(child, text, 128);
-    if (!IsClass(child, L"Static") && !IsClass(child, L"Button")) continue;
-    if (!text[0]) continue;
+    const bool link = IsClass(child, WC_LINK);
+    if (!link && !IsClass(child, L"Static") && !IsClass(child, L"Button")) continue;
+    const std::wstring text = TextOf(child);
+    if (text.empty()) continue;
     ++labels;
+    const int id = GetDlgCtrlID(child);
     const HFONT drawn = FontOf(child);
-    EXPECT_EQ(drawn, font) << what << ": " << GetDlgCtrlID(child);
-    EXPECT_EQ(MissingGlyphs(drawn, text), L"") << what << ": " << GetDlgCtrlID(child);
+    if (!Listed(exceptions.ownFont, id)) {
+      EXPECT_EQ(drawn, font) << what << ": " << id;
+    }
+    EXPECT_EQ(MissingGlyphs(drawn, link ? WithoutMarkup(text) : text), L"") << what << ": " << id;
+    if (!Listed(exceptions.partSized, id)) {
+      ExpectLabelFits(child, what);
+    } else {
+      const LabelFit fit = MeasureLabel(child);
+      std::printf("%s: %d, sized as given, needs %ld x %ld in %ld x %ld\n", what, id, fit.needed.cx, fit.needed.cy,
+                  fit.room.cx, fit.room.cy);
+    }
   }
   EXPECT_GE(labels, fewest) << what;
 }

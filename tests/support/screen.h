@@ -27,6 +27,10 @@ class ScreenImage {
   std::vector<uint32_t> pixels_;  // 0x00RRGGBB, top row first
 };
 
+// How many pixels of the window's client row y, from fromX up to toX, the
+// screen shows in `color`.
+int ClientRowCount(HWND window, int fromX, int toX, int y, COLORREF color);
+
 // Pumps until the screen shows `color` at (x, y), so that a window's pixels are
 // on the display before a test reads them or sends input to them.
 bool WaitForScreenPixel(int x, int y, COLORREF color, DWORD deadlineMs = kWaitDeadlineMs);
@@ -45,10 +49,34 @@ void ExpectListViewInFont(HWND list, HFONT font, const char* what);
 // its tab captions.
 void ExpectTabsInFont(HWND tab, HFONT font, const char* what);
 
-// Expects every labelled static and button, every tab control and every list
-// view among the window's own controls to be drawn in `font` (list views in
-// `listFont` when one is given) with a glyph for each character, and at least
-// `fewest` of them. A sheet's own controls are its frame: the pages are left out.
-void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont = nullptr);
+// A label's text measured in the control's own font as the control draws it
+// (word-wrapped where it wraps), beside the room the control gives it.
+struct LabelFit {
+  bool drawsText = false;  // false for images, frames and owner-drawn controls
+  SIZE needed{};
+  SIZE room{};
+  bool fits() const { return !drawsText || (needed.cx <= room.cx && needed.cy <= room.cy); }
+};
+LabelFit MeasureLabel(HWND control);
+// Expects a static's, a button's or a link's text to fit the control: no line
+// wider than its room and all lines within its height.
+void ExpectLabelFits(HWND control, const char* what);
+
+// Controls of a dialog that its check treats apart.
+struct LabelExceptions {
+  // Drawn in a font of their own (a title): their glyphs and fit are checked.
+  std::vector<int> ownFont;
+  // A text that a Part gives in a control that the Part sizes, known not to
+  // fit under the test fonts: measured and printed, not failed.
+  std::vector<int> partSized;
+};
+
+// Expects every labelled static, button and link, every tab control and every
+// list view among the window's own controls to be drawn in `font` (list views
+// in `listFont` when one is given) with a glyph for each character, each
+// label's text to fit its control, and at least `fewest` of them. A sheet's
+// own controls are its frame: the pages are left out.
+void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont = nullptr,
+                        const LabelExceptions& exceptions = {});
 
 }  // namespace testing_support
