@@ -201,4 +201,4 @@ if [ $problems -ne 0 ]; then
   echo "$archive: $problems problem(s)" >&2
   exit 1
 fi
-echo "ok: $archive holds ${expected[*]}: SoporaScheduler $scheduler_version and Sopora $countdown_version, 32-bit GUI, stripped, linked to their symbols, with version resources"
+echo "ok: $archive holds ${expected[*]}: SoporaScheduler $scheduler_version and Sopora $countdown_version, 32-bit GUI, stripped, linked to their symbols, with version resources that describe them"

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "dpi_scaling.h"
+#include "sopora_version.h"
 
-// Fifteen full-width characters: a sixteenth would wrap out of the static.
-const wchar_t kMakerLine[] = L"予定時刻にパソコンを操作します";
+const wchar_t kMakerLine[] = L"" SOPORA_MAKER_LINE;
 // Addresses under a domain reserved for documentation (RFC 2606).
 const wchar_t kMakerHomePage[] = L"https://www.sopora.example/";
 const wchar_t kMakerContactPage[] = L"https://www.sopora.example/contact/";

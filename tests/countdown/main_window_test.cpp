@@ -211,25 +211,28 @@ TEST_F(TimerMainWindowTest, TheAboutCommandsOpenThisProgramsAboutBox) {
 }
 
 // The box takes what this program's start-up made, as the scheduler's does:
-// the separator in the grey pen and every label in the dialog font, whole.
+// the separator in the grey pen, every label in the dialog font and whole, and
+// its place centred on the work area the start-up read.
 TEST_F(TimerMainWindowTest, TheAboutBoxIsDrawnInTheStartUpsFontAndPen) {
   Create();
   ASSERT_NE(uiFont, nullptr) << "the start-up made no dialog font";
   ASSERT_NE(separatorPen, nullptr) << "the start-up made no separator pen";
+  // A work area of the start-up's apart from the screen's, as with a taskbar at the left.
+  const RECT screenArea = workArea;
+  workArea = {100, 40, 1100, 760};
   bool grey = false;
+  RECT placed{};
   const DWORD start = GetTickCount();
   testing_support::ModalDriver driver([&] {
-    HWND box = testing_support::FindThreadDialogWithControl(1132);
-    if (!box) return false;
-    grey = testing_support::AboutBoxSeparatorIsGrey(box);
-    if (!grey && GetTickCount() - start < testing_support::kWaitDeadlineMs) return false;
-    testing_support::ExpectAboutBoxLabels(box, uiFont, "about box 178");
-    SendMessageW(box, WM_COMMAND, IDOK, 0);
-    return true;
+    if (HWND box = testing_support::FindThreadDialogWithControl(1132)) GetWindowRect(box, &placed);
+    return testing_support::CheckTheOpenAboutBox(uiFont, "about box 178", start, &grey);
   });
   SendMessageW(window_, WM_COMMAND, kCmdAboutIdle, 0);
+  workArea = screenArea;
   EXPECT_TRUE(driver.finished());
   EXPECT_TRUE(grey) << "the separator as painted";
+  EXPECT_EQ(placed.left, 100 + (1000 - ScaleX(333)) / 2);
+  EXPECT_EQ(placed.top, 40 + (720 - ScaleY(215)) / 2);
 }
 
 TEST_F(TimerMainWindowTest, ExitEndsEverythingAndRemovesTheIcon) {

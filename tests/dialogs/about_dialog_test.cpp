@@ -224,12 +224,9 @@ TEST_F(AboutBoxTest, IsDrawnInTheStartUpsFontAndPen) {
   ASSERT_NE(separatorPen, nullptr);
   bool grey = false;
   const DWORD start = GetTickCount();
-  RunBox([&](HWND box) {
-    grey = testing_support::AboutBoxSeparatorIsGrey(box);
-    if (!grey && GetTickCount() - start < testing_support::kWaitDeadlineMs) return false;
-    testing_support::ExpectAboutBoxLabels(box, uiFont, "about box 152");
-    return true;
-  });
+  ModalDriver driver([&] { return testing_support::CheckTheOpenAboutBox(uiFont, "about box 152", start, &grey); });
+  OpenAboutDialog(nullptr);
+  EXPECT_TRUE(driver.finished());
   EXPECT_TRUE(grey) << "the separator as painted";
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace testing_support {
 
@@ -230,7 +229,7 @@ void ExpectTabsInFont(HWND tab, HFONT font, const char* what) {
   }
 }
 
-LabelFit MeasureLabel(HWND control) {
+LabelFit MeasureLabel(HWND control, HFONT font) {
   LabelFit fit;
   RECT client{};
   GetClientRect(control, &client);
@@ -253,7 +252,7 @@ LabelFit MeasureLabel(HWND control) {
   fit.drawsText = true;
   fit.room.cx -= besideText;
   HDC dc = GetDC(control);
-  HFONT font = FontOf(control);
+  if (!font) font = FontOf(control);
   HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
   RECT measured = {0, 0, fit.room.cx, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
@@ -273,7 +272,7 @@ void ExpectLabelFits(HWND control, const char* what) {
 }
 
 void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont,
-                        const LabelExceptions& exceptions) {
+                        const std::vector<int>& ownFont) {
   int labels = 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (IsClass(child, WC_LISTVIEWW)) {
@@ -293,17 +292,11 @@ void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, H
     ++labels;
     const int id = GetDlgCtrlID(child);
     const HFONT drawn = FontOf(child);
-    if (!Listed(exceptions.ownFont, id)) {
+    if (!Listed(ownFont, id)) {
       EXPECT_EQ(drawn, font) << what << ": " << id;
     }
     EXPECT_EQ(MissingGlyphs(drawn, link ? WithoutMarkup(text) : text), L"") << what << ": " << id;
-    if (!Listed(exceptions.partSized, id)) {
-      ExpectLabelFits(child, what);
-    } else {
-      const LabelFit fit = MeasureLabel(child);
-      std::printf("%s: %d, sized as given, needs %ld x %ld in %ld x %ld\n", what, id, fit.needed.cx, fit.needed.cy,
-                  fit.room.cx, fit.room.cy);
-    }
+    ExpectLabelFits(child, what);
   }
   EXPECT_GE(labels, fewest) << what;
 }

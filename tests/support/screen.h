@@ -57,26 +57,22 @@ struct LabelFit {
   SIZE room{};
   bool fits() const { return !drawsText || (needed.cx <= room.cx && needed.cy <= room.cy); }
 };
-LabelFit MeasureLabel(HWND control);
+// A static's or button's text is measured in `font` in place of the
+// control's own when one is given (a link always lays out in its own).
+LabelFit MeasureLabel(HWND control, HFONT font = nullptr);
 // Expects a static's, a button's or a link's text to fit the control: no line
 // wider than its room and all lines within its height.
 void ExpectLabelFits(HWND control, const char* what);
 
-// Controls of a dialog that its check treats apart.
-struct LabelExceptions {
-  // Drawn in a font of their own (a title): their glyphs and fit are checked.
-  std::vector<int> ownFont;
-  // A text that a Part gives in a control that the Part sizes, known not to
-  // fit under the test fonts: measured and printed, not failed.
-  std::vector<int> partSized;
-};
 
 // Expects every labelled static, button and link, every tab control and every
 // list view among the window's own controls to be drawn in `font` (list views
 // in `listFont` when one is given) with a glyph for each character, each
-// label's text to fit its control, and at least `fewest` of them. A sheet's
-// own controls are its frame: the pages are left out.
+// label's text to fit its control, and at least `fewest` of them. The labels
+// `ownFont` names are drawn in a font of their own (a title): only their
+// glyphs and fit are checked. A sheet's own controls are its frame: the pages
+// are left out.
 void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, HFONT listFont = nullptr,
-                        const LabelExceptions& exceptions = {});
+                        const std::vector<int>& ownFont = {});
 
 }  // namespace testing_support
