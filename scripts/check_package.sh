@@ -81,7 +81,7 @@ found = re.search(r"VALUE \"FileDescription\", (L?)\"((?:[^\"\\]|\\.|\"\")*)\"",
 if not found:
     sys.exit(1)
 wide, body = found.group(1), found.group(2)
-simple = {"n": "\n", "r": "\r", "t": "\t", "a": "\a", "\\": "\\", "\"": "\""}
+simple = {"n": "\n", "r": "\r", "t": "\t", "a": "\a", "b": "\b", "f": "\f", "v": "\v", "\\": "\\", "\"": "\""}
 escape = re.compile(r"\\(x[0-9a-fA-F]{1,%d}|[0-7]{1,3}|.)|\"\"" % (4 if wide else 2))
 def unescape(match):
     code = match.group(1)
@@ -92,7 +92,9 @@ def unescape(match):
     if code[0] in "01234567":
         return chr(int(code, 8))
     return simple.get(code, code)
-sys.stdout.buffer.write(escape.sub(unescape, body).encode("utf-8", "backslashreplace"))
+# A character beyond the first plane comes as two escaped UTF-16 halves.
+text = escape.sub(unescape, body).encode("utf-16-le", "surrogatepass").decode("utf-16-le", "replace")
+sys.stdout.buffer.write(text.encode("utf-8"))
 '
 }
 

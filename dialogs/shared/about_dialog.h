@@ -7,7 +7,7 @@
 // differs between them is an AboutBoxConfig.
 
 // The maker's line and pages, the same for both programs.
-extern const wchar_t kMakerLine[];  // static 1133: one line of the dialog font in 190 x 18
+extern const wchar_t kMakerLine[];  // static 1133
 extern const wchar_t kMakerHomePage[];
 extern const wchar_t kMakerContactPage[];
 extern const wchar_t kUpdateServer[];

@@ -224,8 +224,11 @@ TEST_F(TimerMainWindowTest, TheAboutBoxIsDrawnInTheStartUpsFontAndPen) {
   RECT placed{};
   const DWORD start = GetTickCount();
   testing_support::ModalDriver driver([&] {
-    if (HWND box = testing_support::FindThreadDialogWithControl(1132)) GetWindowRect(box, &placed);
-    return testing_support::CheckTheOpenAboutBox(uiFont, "about box 178", start, &grey);
+    HWND box = testing_support::FindThreadDialogWithControl(1132);
+    if (!box || !testing_support::AboutBoxCheckedOncePainted(box, uiFont, "about box 178", start, &grey)) return false;
+    GetWindowRect(box, &placed);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
   });
   SendMessageW(window_, WM_COMMAND, kCmdAboutIdle, 0);
   workArea = screenArea;

@@ -224,9 +224,9 @@ TEST_F(AboutBoxTest, IsDrawnInTheStartUpsFontAndPen) {
   ASSERT_NE(separatorPen, nullptr);
   bool grey = false;
   const DWORD start = GetTickCount();
-  ModalDriver driver([&] { return testing_support::CheckTheOpenAboutBox(uiFont, "about box 152", start, &grey); });
-  OpenAboutDialog(nullptr);
-  EXPECT_TRUE(driver.finished());
+  RunBox([&](HWND box) {
+    return testing_support::AboutBoxCheckedOncePainted(box, uiFont, "about box 152", start, &grey);
+  });
   EXPECT_TRUE(grey) << "the separator as painted";
 }
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "about_dialog.h"
 #include "dpi_scaling.h"
-#include "modal_driver.h"
 #include "screen.h"
 
 namespace testing_support {
@@ -28,27 +28,41 @@ inline bool AboutBoxSeparatorIsGrey(HWND box) {
 // (12 pixels at 9 points and 96 DPI): measured in a fixed-pitch 9-point
 // Japanese font, which the test fonts' proportional kana would not show.
 inline void ExpectMakerLineFitsFullWidth(HWND box, const char* what) {
-  HDC screen = GetDC(nullptr);
-  const int height = MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  const int em = ScaleY(12);
   LOGFONTW fixed{};
-  fixed.lfHeight = -height;
+  fixed.lfHeight = -em;
   fixed.lfCharSet = SHIFTJIS_CHARSET;
   fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   lstrcpynW(fixed.lfFaceName, L"ＭＳ ゴシック", LF_FACESIZE);
   HFONT font = CreateFontIndirectW(&fixed);
   ASSERT_NE(font, nullptr) << what;
+  // GDI hands out some other face when that one is missing: the check holds
+  // only in a fixed-pitch font that draws these characters an em wide.
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE wide{};
+  GetTextExtentPoint32W(dc, L"予", 1, &wide);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << what << ": the measuring font is not fixed-pitch";
+  EXPECT_EQ(wide.cx, em) << what << ": a full-width character of the measuring font";
+  EXPECT_EQ(MissingGlyphs(font, kMakerLine), L"") << what;
   const LabelFit fit = MeasureLabel(GetDlgItem(box, 1133), font);
   DeleteObject(font);
   EXPECT_TRUE(fit.drawsText) << what;
   EXPECT_TRUE(fit.fits()) << what << ": the maker's line needs " << fit.needed.cx << " x " << fit.needed.cy
-                          << " in " << fit.room.cx << " x " << fit.room.cy << " at " << height
+                          << " in " << fit.room.cx << " x " << fit.room.cy << " at " << em
                           << " pixels a full-width character";
 }
 
 inline void ExpectAboutBoxLabels(HWND box, HFONT dialogFont, const char* what) {
   // 1131, 1133, 1134, the two links, 1132 and 閉じる.
   ExpectLabelsInFont(box, dialogFont, what, 7, nullptr, {1131});
+  wchar_t makerLine[64] = L"";
+  GetDlgItemTextW(box, 1133, makerLine, 64);
+  EXPECT_STREQ(makerLine, kMakerLine) << what;
   ExpectMakerLineFitsFullWidth(box, what);
   LOGFONTW iconTitle{}, title{};
   SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof iconTitle, &iconTitle, 0);
@@ -59,17 +73,13 @@ inline void ExpectAboutBoxLabels(HWND box, HFONT dialogFont, const char* what) {
   EXPECT_STREQ(title.lfFaceName, iconTitle.lfFaceName) << what;
 }
 
-// Checks the about box a modal driver finds open: its step returns false until
-// the box shows its separator (or the wait's deadline from `since` passes),
-// then checks its labels, closes it and returns true. `painted` tells whether
-// the separator showed in the grey pen.
-inline bool CheckTheOpenAboutBox(HFONT dialogFont, const char* what, DWORD since, bool* painted) {
-  HWND box = FindThreadDialogWithControl(1132);
-  if (!box) return false;
+// A modal driver's step over an open about box: false while the separator has
+// yet to show (until the wait's deadline from `since`), then the labels are
+// checked and it is true. `painted` tells whether the grey pen showed.
+inline bool AboutBoxCheckedOncePainted(HWND box, HFONT dialogFont, const char* what, DWORD since, bool* painted) {
   *painted = AboutBoxSeparatorIsGrey(box);
   if (!*painted && GetTickCount() - since < kWaitDeadlineMs) return false;
   ExpectAboutBoxLabels(box, dialogFont, what);
-  SendMessageW(box, WM_COMMAND, IDOK, 0);
   return true;
 }
 

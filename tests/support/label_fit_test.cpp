@@ -14,7 +14,7 @@ namespace {
 using testing_support::LabelFit;
 using testing_support::MeasureLabel;
 
-constexpr wchar_t kText[] = L"予定時刻にパソコンを操作します";
+constexpr wchar_t kText[] = L"設定した時刻に終了します";
 
 class LabelFitTest : public ::testing::Test {
  protected:

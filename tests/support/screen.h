@@ -49,8 +49,8 @@ void ExpectListViewInFont(HWND list, HFONT font, const char* what);
 // its tab captions.
 void ExpectTabsInFont(HWND tab, HFONT font, const char* what);
 
-// A label's text measured in the control's own font as the control draws it
-// (word-wrapped where it wraps), beside the room the control gives it.
+// A label's text measured as the control draws it (word-wrapped where it
+// wraps), beside the room the control gives it.
 struct LabelFit {
   bool drawsText = false;  // false for images, frames and owner-drawn controls
   SIZE needed{};
@@ -63,7 +63,6 @@ LabelFit MeasureLabel(HWND control, HFONT font = nullptr);
 // Expects a static's, a button's or a link's text to fit the control: no line
 // wider than its room and all lines within its height.
 void ExpectLabelFits(HWND control, const char* what);
-
 
 // Expects every labelled static, button and link, every tab control and every
 // list view among the window's own controls to be drawn in `font` (list views
