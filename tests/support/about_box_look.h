@@ -8,6 +8,7 @@
 
 #include "about_dialog.h"
 #include "dpi_scaling.h"
+#include "edit_number.h"
 #include "screen.h"
 
 namespace testing_support {
@@ -60,9 +61,7 @@ inline void ExpectMakerLineFitsFullWidth(HWND box, const char* what) {
 inline void ExpectAboutBoxLabels(HWND box, HFONT dialogFont, const char* what) {
   // 1131, 1133, 1134, the two links, 1132 and 閉じる.
   ExpectLabelsInFont(box, dialogFont, what, 7, nullptr, {1131});
-  wchar_t makerLine[64] = L"";
-  GetDlgItemTextW(box, 1133, makerLine, 64);
-  EXPECT_STREQ(makerLine, kMakerLine) << what;
+  EXPECT_EQ(ControlText(GetDlgItem(box, 1133)), kMakerLine) << what;
   ExpectMakerLineFitsFullWidth(box, what);
   LOGFONTW iconTitle{}, title{};
   SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof iconTitle, &iconTitle, 0);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "edit_number.h"
+
 namespace testing_support {
 
 COLORREF ScreenPixel(int x, int y) {
@@ -124,13 +126,6 @@ std::wstring WithoutMarkup(const std::wstring& text) {
   return shown;
 }
 
-std::wstring TextOf(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  return text;
-}
-
 // The DrawText format a static or button draws its text with, and the room it
 // leaves beside a check box, radio button or split button's arrow; false when
 // the control draws no text of its own.
@@ -234,7 +229,7 @@ LabelFit MeasureLabel(HWND control, HFONT font) {
   RECT client{};
   GetClientRect(control, &client);
   fit.room = {client.right - client.left, client.bottom - client.top};
-  const std::wstring text = TextOf(control);
+  const std::wstring text = ControlText(control);
   if (text.empty()) return fit;
   if (IsClass(control, WC_LINK)) {
     // The link lays its own text out: its ideal size at the control's width
@@ -287,7 +282,7 @@ void ExpectLabelsInFont(HWND dialog, HFONT font, const char* what, int fewest, H
     }
     const bool link = IsClass(child, WC_LINK);
     if (!link && !IsClass(child, L"Static") && !IsClass(child, L"Button")) continue;
-    const std::wstring text = TextOf(child);
+    const std::wstring text = ControlText(child);
     if (text.empty()) continue;
     ++labels;
     const int id = GetDlgCtrlID(child);
